@@ -1,0 +1,11 @@
+#include "Tesk_Function/Tesk_Function.h"
+
+bool IsOnline()
+{
+    return true;
+}
+
+QByteArray GetHtml(const QByteArray &, int)
+{
+    return {};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <utility>
+#include <vector>
+
+// The configuration page read as Name=Value lines. Lines end at CR, LF or
+// CR LF; a NUL byte ends the text; nothing is trimmed. A name is looked up
+// with letter case ignored and the first matching line wins.
+class TConfigPage
+{
+public:
+    explicit TConfigPage(QByteArrayView body);
+
+    // The value of the first line named `name`, or empty.
+    QByteArray Value(QByteArrayView name) const;
+
+    // The values of s1..sCount that the page has, in ascending order,
+    // gathered in one pass (the cost does not grow with count).
+    std::vector<std::pair<qint32, QByteArray>> ServerEntries(qint32 count) const;
+
+private:
+    QList<QByteArrayView> FLines;
+    QByteArray FBody;
+};
