@@ -5,7 +5,7 @@ bool IsOnline()
     return true;
 }
 
-QByteArray GetHtml(const QByteArray &, int)
+QByteArray GetHtml(const QByteArray &, int, const std::atomic<bool> *)
 {
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <atomic>
+
 // True while any network interface, loopback included, is up and running,
 // so it never answers false while a configuration host can be reached.
 bool IsOnline();
@@ -10,4 +12,6 @@ bool IsOnline();
 // as given, braces unescaped). The body of a 2xx answer, or empty on any
 // failure: no connection, a broken answer, a status outside 200..299 (a
 // redirect is not followed), or the whole fetch taking longer than timeoutMs.
-QByteArray GetHtml(const QByteArray &address, int timeoutMs = 30000);
+// Setting *cancel from another thread ends a fetch early (empty result).
+QByteArray GetHtml(const QByteArray &address, int timeoutMs = 30000,
+                   const std::atomic<bool> *cancel = nullptr);

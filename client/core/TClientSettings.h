@@ -18,7 +18,7 @@ struct TClientSettings
     QByteArray CommunityUrl; // ends in "/"
 
     quint16 UdpPort = 6899;
-    QHostAddress UdpBindAddress = QHostAddress::Any;
+    QHostAddress UdpBindAddress = QHostAddress::AnyIPv4; // senders are read as dotted IPv4 text
 
     int TickIntervalMs = 3000; // scheduler tick
     int SearchPauseMs = 2000; // pause after the server's acknowledgement
