@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 
 struct TSearchEntry;
 
@@ -14,4 +15,7 @@ struct TqxServer
     bool HasSearchPort = false;
     int MissedPings = 0;
     TSearchEntry *Searching = nullptr; // the entry a job runs for right now
+    // Order of registration, never reused: tells a record registered during a
+    // broadcast from one that was there when it began.
+    quint64 Serial = 0;
 };
