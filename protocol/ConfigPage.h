@@ -18,11 +18,21 @@ public:
     // The value of the first line named `name`, or empty.
     QByteArray Value(QByteArrayView name) const;
 
-    // The values of s1..sCount that the page has, in ascending order,
-    // gathered in one pass (the cost does not grow with count).
+    // The values of s1..sCount that the page has, in ascending order of the
+    // number, each from the first line of its name (a value may be empty).
+    // Names are "s" or "S" and a decimal number without leading zeros.
+    // Gathered in one pass over the lines: the cost does not grow with count.
     std::vector<std::pair<qint32, QByteArray>> ServerEntries(qint32 count) const;
 
 private:
-    QList<QByteArrayView> FLines;
+    struct TLine
+    {
+        qsizetype Start = 0;
+        qsizetype Length = 0;
+    };
+
+    QByteArrayView Line(const TLine &line) const;
+
     QByteArray FBody;
+    QList<TLine> FLines;
 };
