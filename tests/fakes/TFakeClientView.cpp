@@ -37,6 +37,7 @@ void TFakeClientView::SetStatusText(int panel, const QString &text)
 void TFakeClientView::ShowMessage(const QString &text)
 {
     Messages.append(text);
+    StatusAtMessage.append(StatusText(2));
 }
 
 void TFakeClientView::ShowError(const QString &text)

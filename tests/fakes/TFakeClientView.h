@@ -26,6 +26,7 @@ public:
     QStringList StatusHistory[3];
     QString StatusText(int panel) const;
     QStringList Messages;
+    QStringList StatusAtMessage; // panel 2 as it stood when each message was shown
     QStringList Errors;
     QList<TSearchEntry *> Tabs;
     int Active = -1;
