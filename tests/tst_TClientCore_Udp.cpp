@@ -192,6 +192,8 @@ private Q_SLOTS:
         TCoreTestbed bed;
         TFakeSearchServer answering;
         TFakeSearchServer silent;
+        answering.AnswerPings = false; // answered by hand below
+        silent.AnswerPings = false;
         bed.Core->AddServer("127.0.0.1", silent.UdpPort());
         Exchange(bed, answering, "%PONG:7000");
         TqxServer *alive = bed.Core->FindServer("127.0.0.1", answering.UdpPort());

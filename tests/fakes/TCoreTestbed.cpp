@@ -2,6 +2,7 @@
 
 #include "fakes/TFakeSearchServer.h"
 
+#include "client/core/TSearchEntry.h"
 #include "client/core/TqxServer.h"
 
 #include <QSignalSpy>
@@ -25,6 +26,7 @@ TClientSettings TCoreTestbed::TestSettings()
 TCoreTestbed::TCoreTestbed(const TClientSettings &settings)
     : Core(std::make_unique<TClientCore>(settings, View))
 {
+    qRegisterMetaType<TSearchEntry *>();
     View.Attach(*Core);
     Core->BindUdp();
     Core->FormCreate();

@@ -48,6 +48,17 @@ void TFakeSearchServer::CloseAll()
     FSockets.clear();
 }
 
+void TFakeSearchServer::SendToAll(const QByteArray &bytes, bool close)
+{
+    for (const auto &socket : FSockets) {
+        if (!socket || !socket->property("answered").toBool())
+            continue;
+        socket->write(bytes);
+        if (close)
+            socket->disconnectFromHost();
+    }
+}
+
 void TFakeSearchServer::SendDatagram(const QByteArray &bytes, quint16 clientPort)
 {
     FUdp.writeDatagram(bytes, QHostAddress::LocalHost, clientPort);
@@ -87,6 +98,9 @@ void TFakeSearchServer::UdpReadyRead()
     while (FUdp.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = FUdp.receiveDatagram();
         FDatagrams.append(datagram.data());
+        if (AnswerPings && datagram.data() == "%PING:")
+            FUdp.writeDatagram("%PONG:" + QByteArray::number(SearchPort()), datagram.senderAddress(),
+                               quint16(datagram.senderPort()));
         Q_EMIT DatagramReceived(datagram.data());
     }
 }

@@ -19,7 +19,9 @@
 //
 // Each TCP connection waits for the request line (up to its LF), records it,
 // sends Reply.Bytes and then closes, unless Reply.Close is false: then the
-// connection stays open and silent until CloseAll().
+// connection stays open and silent until SendToAll() or CloseAll().
+// Like a live server it answers every "%PING:" with "%PONG:" and its search
+// port, unless AnswerPings is cleared.
 class TFakeSearchServer final : public QObject
 {
     Q_OBJECT
@@ -36,12 +38,14 @@ public:
     ~TFakeSearchServer() override;
 
     void SetReply(const TReply &reply);
+    bool AnswerPings = true;
     quint16 SearchPort() const;
     quint16 UdpPort() const;
 
     QList<QByteArray> SearchRequests() const { return FRequests; } // raw request bytes, LF included
     int OpenConnections() const;
     void CloseAll();
+    void SendToAll(const QByteArray &bytes, bool close = true); // to every answered, open connection
 
     // Control datagrams: sent from UdpPort to 127.0.0.1:clientPort; received ones recorded.
     void SendDatagram(const QByteArray &bytes, quint16 clientPort);
