@@ -32,7 +32,7 @@ std::optional<TTarget> SplitAddress(const QByteArray &address)
     qsizetype end = 0;
     while (end < rest.size() && rest[end] != '/' && rest[end] != '?')
         ++end;
-    TTarget target{rest.first(end).toByteArray(), rest.sliced(end).toByteArray()};
+    TTarget target {rest.first(end).toByteArray(), rest.sliced(end).toByteArray()};
     if (target.Host.isEmpty())
         return std::nullopt;
     if (!target.Path.startsWith('/'))
@@ -98,9 +98,9 @@ QByteArray GetHtml(const QByteArray &address, int timeoutMs, const std::atomic<b
     // Our own Host and Accept lines replace curl's; no User-Agent option is
     // set, so the one below is the only one. Nothing else goes out.
     curl_slist *raw = nullptr;
-    for (const QByteArray &line : {QByteArray("Host: " + target->Host),
-                                   QByteArray("Accept: text/html, */*"),
-                                   QByteArray("User-Agent: Mozilla/3.0 (compatible; Indy Library)")}) {
+    for (const QByteArray &line :
+        {QByteArray("Host: " + target->Host), QByteArray("Accept: text/html, */*"),
+            QByteArray("User-Agent: Mozilla/3.0 (compatible; Indy Library)")}) {
         curl_slist *next = curl_slist_append(raw, line.constData());
         if (!next) {
             curl_slist_free_all(raw);
@@ -159,7 +159,8 @@ QByteArray GetHtml(const QByteArray &address, int timeoutMs, const std::atomic<b
     curl_multi_remove_handle(multi.get(), h);
 
     if (!finished || result != CURLE_OK) {
-        qCDebug(lcFetch) << "fetch failed:" << (finished ? curl_easy_strerror(result) : "interrupted");
+        qCDebug(lcFetch) << "fetch failed:"
+                         << (finished ? curl_easy_strerror(result) : "interrupted");
         return {};
     }
     long status = 0;

@@ -39,7 +39,8 @@ void BM_ConfigPageServerEntries(benchmark::State &state)
     const int lines = int(state.range(0));
     QByteArray body = "<html>\r\nprog_id={X}\r\nprog_ver=1.3.0.0\r\nserver_num=2147483647\r\n";
     for (int i = lines; i >= 1; --i)
-        body += "s" + QByteArray::number(i) + "=10.0." + QByteArray::number(i % 256) + ".1:6900\r\n";
+        body
+            += "s" + QByteArray::number(i) + "=10.0." + QByteArray::number(i % 256) + ".1:6900\r\n";
     for (auto _ : state) {
         const TConfigPage page(body);
         benchmark::DoNotOptimize(page.Value("server_num"));

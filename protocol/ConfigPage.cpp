@@ -54,13 +54,13 @@ TConfigPage::TConfigPage(QByteArrayView body)
         const char c = FBody[i];
         if (c != '\r' && c != '\n')
             continue;
-        FLines.append(TLine{start, i - start});
+        FLines.append(TLine {start, i - start});
         if (c == '\r' && i + 1 < size && FBody[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < size)
-        FLines.append(TLine{start, size - start});
+        FLines.append(TLine {start, size - start});
 }
 
 QByteArrayView TConfigPage::Line(const TLine &line) const

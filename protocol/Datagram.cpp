@@ -35,12 +35,14 @@ std::optional<TControlDatagram> ParseDatagram(QByteArrayView datagram)
     TControlDatagram result;
     const qsizetype colon = datagram.indexOf(':');
     if (colon < 0) {
-        result.Payload = StripControl(datagram.first(qMin(datagram.size(), MaxPayloadSize))).toByteArray();
+        result.Payload
+            = StripControl(datagram.first(qMin(datagram.size(), MaxPayloadSize))).toByteArray();
         return result;
     }
     result.Command = StripControl(datagram.sliced(1, colon - 1)).toByteArray();
     const QByteArrayView payload = datagram.sliced(colon + 1);
-    result.Payload = StripControl(payload.first(qMin(payload.size(), MaxPayloadSize))).toByteArray();
+    result.Payload
+        = StripControl(payload.first(qMin(payload.size(), MaxPayloadSize))).toByteArray();
     return result;
 }
 
@@ -62,5 +64,5 @@ std::optional<THostPort> ParseHostPort(QByteArrayView text)
     const std::optional<qint32> port = ParseIntegerText(portText);
     if (!port)
         return std::nullopt;
-    return THostPort{host.toByteArray(), *port};
+    return THostPort {host.toByteArray(), *port};
 }

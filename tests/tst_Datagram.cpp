@@ -27,24 +27,31 @@ void TestDatagram::Parse_data()
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("payload");
 
-    QTest::newRow("PING with port") << QByteArray("%PING:7000") << QByteArray("PING") << QByteArray("7000");
-    QTest::newRow("PONG empty payload") << QByteArray("%PONG:") << QByteArray("PONG") << QByteArray();
-    QTest::newRow("blanks around command") << QByteArray("% PING :7000") << QByteArray("PING") << QByteArray("7000");
-    QTest::newRow("control bytes stripped")
-        << QByteArray("%\t\r\nMSG\x01:\x1f hello world \r\n") << QByteArray("MSG") << QByteArray("hello world");
-    QTest::newRow("inner blanks kept") << QByteArray("%MSG:a  b") << QByteArray("MSG") << QByteArray("a  b");
+    QTest::newRow("PING with port")
+        << QByteArray("%PING:7000") << QByteArray("PING") << QByteArray("7000");
+    QTest::newRow("PONG empty payload")
+        << QByteArray("%PONG:") << QByteArray("PONG") << QByteArray();
+    QTest::newRow("blanks around command")
+        << QByteArray("% PING :7000") << QByteArray("PING") << QByteArray("7000");
+    QTest::newRow("control bytes stripped") << QByteArray("%\t\r\nMSG\x01:\x1f hello world \r\n")
+                                            << QByteArray("MSG") << QByteArray("hello world");
+    QTest::newRow("inner blanks kept")
+        << QByteArray("%MSG:a  b") << QByteArray("MSG") << QByteArray("a  b");
     QTest::newRow("payload keeps later colons")
         << QByteArray("%SAD:10.0.0.5:6899") << QByteArray("SAD") << QByteArray("10.0.0.5:6899");
-    QTest::newRow("empty command") << QByteArray("%:payload") << QByteArray() << QByteArray("payload");
+    QTest::newRow("empty command")
+        << QByteArray("%:payload") << QByteArray() << QByteArray("payload");
     QTest::newRow("blank command") << QByteArray("%   :x") << QByteArray() << QByteArray("x");
     QTest::newRow("marker alone") << QByteArray("%") << QByteArray() << QByteArray("%");
     QTest::newRow("marker and colon") << QByteArray("%:") << QByteArray() << QByteArray();
     QTest::newRow("no colon: payload is everything")
         << QByteArray("%PING") << QByteArray() << QByteArray("%PING");
-    QTest::newRow("no colon, stripped") << QByteArray("%PING \r\n") << QByteArray() << QByteArray("%PING");
-    QTest::newRow("command case kept") << QByteArray("%ping:1") << QByteArray("ping") << QByteArray("1");
-    QTest::newRow("CP949 payload")
-        << QByteArray("%MSG:\xC7\xD1\xB1\xDB") << QByteArray("MSG") << QByteArray("\xC7\xD1\xB1\xDB");
+    QTest::newRow("no colon, stripped")
+        << QByteArray("%PING \r\n") << QByteArray() << QByteArray("%PING");
+    QTest::newRow("command case kept")
+        << QByteArray("%ping:1") << QByteArray("ping") << QByteArray("1");
+    QTest::newRow("CP949 payload") << QByteArray("%MSG:\xC7\xD1\xB1\xDB") << QByteArray("MSG")
+                                   << QByteArray("\xC7\xD1\xB1\xDB");
     // Bytes above 127 are text, not control characters.
     QTest::newRow("high bytes not stripped")
         << QByteArray("%MSG:\xA0x\xFF") << QByteArray("MSG") << QByteArray("\xA0x\xFF");
@@ -115,7 +122,8 @@ void TestDatagram::Build_data()
     QTest::newRow("PONG") << QByteArray("PONG") << QByteArray() << QByteArray("%PONG:");
     QTest::newRow("PING") << QByteArray("PING") << QByteArray() << QByteArray("%PING:");
     QTest::newRow("DER") << QByteArray("DER") << QByteArray() << QByteArray("%DER:");
-    QTest::newRow("nothing trimmed") << QByteArray(" MSG ") << QByteArray(" a:b \n") << QByteArray("% MSG : a:b \n");
+    QTest::newRow("nothing trimmed")
+        << QByteArray(" MSG ") << QByteArray(" a:b \n") << QByteArray("% MSG : a:b \n");
 }
 
 void TestDatagram::Build()
@@ -158,10 +166,14 @@ void TestDatagram::HostPort_data()
     QTest::addColumn<QByteArray>("host");
     QTest::addColumn<qint32>("port");
 
-    QTest::newRow("address and port") << QByteArray("10.0.0.5:6900") << true << QByteArray("10.0.0.5") << 6900;
-    QTest::newRow("name and port") << QByteArray("search.example:6899") << true << QByteArray("search.example") << 6899;
-    QTest::newRow("blank before host kept") << QByteArray(" 10.0.0.5:6900") << true << QByteArray(" 10.0.0.5") << 6900;
-    QTest::newRow("leading blanks in port") << QByteArray("h:  6900") << true << QByteArray("h") << 6900;
+    QTest::newRow("address and port")
+        << QByteArray("10.0.0.5:6900") << true << QByteArray("10.0.0.5") << 6900;
+    QTest::newRow("name and port")
+        << QByteArray("search.example:6899") << true << QByteArray("search.example") << 6899;
+    QTest::newRow("blank before host kept")
+        << QByteArray(" 10.0.0.5:6900") << true << QByteArray(" 10.0.0.5") << 6900;
+    QTest::newRow("leading blanks in port")
+        << QByteArray("h:  6900") << true << QByteArray("h") << 6900;
     QTest::newRow("trailing blank in port") << QByteArray("h:6900 ") << false << QByteArray() << 0;
     QTest::newRow("two colons") << QByteArray("host:6900:7000") << false << QByteArray() << 0;
     QTest::newRow("digits only") << QByteArray("6900") << true << QByteArray() << 6900;
@@ -170,12 +182,16 @@ void TestDatagram::HostPort_data()
     QTest::newRow("host without port") << QByteArray("host:") << false << QByteArray() << 0;
     QTest::newRow("hex port") << QByteArray("h:$1AF4") << true << QByteArray("h") << 0x1AF4;
     QTest::newRow("no range check") << QByteArray("h:-1") << true << QByteArray("h") << -1;
-    QTest::newRow("port beyond 16 bits") << QByteArray("h:70000") << true << QByteArray("h") << 70000;
+    QTest::newRow("port beyond 16 bits")
+        << QByteArray("h:70000") << true << QByteArray("h") << 70000;
     // The port text is cut to 100 bytes before it is read: blanks fill the
     // first 99, so only the first digit of "12" survives.
-    QTest::newRow("cut to 100") << QByteArray("h:" + QByteArray(99, ' ') + "12") << true << QByteArray("h") << 1;
-    QTest::newRow("cut leaves blanks") << QByteArray("h:" + QByteArray(100, ' ') + "12") << false << QByteArray() << 0;
-    QTest::newRow("no colon, cut to 100") << QByteArray(QByteArray(98, ' ') + "345") << true << QByteArray() << 34;
+    QTest::newRow("cut to 100") << QByteArray("h:" + QByteArray(99, ' ') + "12") << true
+                                << QByteArray("h") << 1;
+    QTest::newRow("cut leaves blanks")
+        << QByteArray("h:" + QByteArray(100, ' ') + "12") << false << QByteArray() << 0;
+    QTest::newRow("no colon, cut to 100")
+        << QByteArray(QByteArray(98, ' ') + "345") << true << QByteArray() << 34;
 }
 
 void TestDatagram::HostPort()

@@ -77,7 +77,9 @@ void TestIntegerText::Refused_data()
     QTest::newRow("hex digits without prefix") << QByteArray("1F");
     QTest::newRow("hex trailing blank") << QByteArray("$10 ");
     QTest::newRow("hex prefix twice") << QByteArray("0x0x1");
-    QTest::newRow("NUL inside") << QByteArray("12\0" "3", 4);
+    QTest::newRow("NUL inside") << QByteArray("12\0"
+                                              "3",
+        4);
     QTest::newRow("host and port") << QByteArray("6900:7000");
 }
 

@@ -69,7 +69,9 @@ std::optional<std::int64_t> ReferenceInteger(const std::string &text)
         return std::nullopt;
     const std::int64_t value = std::stoll(digits, nullptr, base);
     if (base == 16)
-        return value > 0xFFFFFFFFLL ? std::nullopt : std::optional<std::int64_t>(std::int32_t(std::uint32_t(value)));
+        return value > 0xFFFFFFFFLL
+            ? std::nullopt
+            : std::optional<std::int64_t>(std::int32_t(std::uint32_t(value)));
     const std::int64_t signedValue = negative ? -value : value;
     if (signedValue < -2147483648LL || signedValue > 2147483647LL)
         return std::nullopt;
@@ -78,7 +80,8 @@ std::optional<std::int64_t> ReferenceInteger(const std::string &text)
 
 std::string RandomIntegerText(TRandom &random)
 {
-    static constexpr std::string_view Prefixes[] = {"", "", "+", "-", "$", "x", "X", "0x", "0X", "-$", " "};
+    static constexpr std::string_view Prefixes[]
+        = {"", "", "+", "-", "$", "x", "X", "0x", "0X", "-$", " "};
     static constexpr std::string_view Digits = "0123456789abcdefABCDEF";
     std::string text(std::size_t(Pick(random, 0, 3)), ' ');
     text += Prefixes[Pick(random, 0, std::size(Prefixes) - 1)];
@@ -148,13 +151,13 @@ std::vector<std::optional<TReferenceLine>> ReferenceLines(std::string body)
         if (equals == std::string::npos)
             named.emplace_back();
         else
-            named.push_back(TReferenceLine{line.substr(0, equals), line.substr(equals + 1)});
+            named.push_back(TReferenceLine {line.substr(0, equals), line.substr(equals + 1)});
     }
     return named;
 }
 
-std::optional<std::string> ReferenceValue(const std::vector<std::optional<TReferenceLine>> &lines,
-                                          const std::string &name)
+std::optional<std::string> ReferenceValue(
+    const std::vector<std::optional<TReferenceLine>> &lines, const std::string &name)
 {
     const auto fold = [](std::string text) {
         for (char &c : text)
@@ -170,9 +173,10 @@ std::optional<std::string> ReferenceValue(const std::vector<std::optional<TRefer
 
 std::string RandomPage(TRandom &random)
 {
-    static constexpr std::string_view Names[] = {"s1", "S1", "s2", "s3", "s10", "s01", "s0", "s", "prog_id",
-                                                 "PROG_ID", "server_num", " s1", "s1 ", "s12", "s9"};
-    static const std::string_view Breaks[] = {"\r", "\n", "\r\n", "\n\r", std::string_view("\0", 1), ""};
+    static constexpr std::string_view Names[] = {"s1", "S1", "s2", "s3", "s10", "s01", "s0", "s",
+        "prog_id", "PROG_ID", "server_num", " s1", "s1 ", "s12", "s9"};
+    static const std::string_view Breaks[]
+        = {"\r", "\n", "\r\n", "\n\r", std::string_view("\0", 1), ""};
     std::string body;
     const int lines = Pick(random, 0, 8);
     for (int n = 0; n < lines; ++n) {
@@ -208,7 +212,8 @@ void TestProtocolFuzz::IntegerText()
         const std::optional<std::int64_t> expected = ReferenceInteger(text);
         const std::optional<qint32> actual = ParseIntegerText(View(text));
         if (actual.has_value() != expected.has_value() || (actual && *actual != *expected))
-            QFAIL(qPrintable(QStringLiteral("\"%1\"").arg(QString::fromLatin1(text.data(), qsizetype(text.size())))));
+            QFAIL(qPrintable(QStringLiteral("\"%1\"").arg(
+                QString::fromLatin1(text.data(), qsizetype(text.size())))));
         accepted += actual.has_value();
     }
     // Both outcomes must be well represented, or the comparison proves little.
@@ -229,9 +234,11 @@ void TestProtocolFuzz::Datagram()
             continue;
         ++parsed;
         const std::size_t colon = bytes.find(':');
-        const std::string command = colon == std::string::npos ? std::string() : ReferenceStrip(bytes.substr(1, colon - 1));
-        const std::string payload =
-            ReferenceStrip(colon == std::string::npos ? bytes : bytes.substr(colon + 1));
+        const std::string command = colon == std::string::npos
+            ? std::string()
+            : ReferenceStrip(bytes.substr(1, colon - 1));
+        const std::string payload
+            = ReferenceStrip(colon == std::string::npos ? bytes : bytes.substr(colon + 1));
         QCOMPARE(actual->Command, QByteArray::fromStdString(command));
         QCOMPARE(actual->Payload, QByteArray::fromStdString(payload));
     }
@@ -241,14 +248,16 @@ void TestProtocolFuzz::Datagram()
 void TestProtocolFuzz::ConfigPage()
 {
     TRandom random(99);
-    static constexpr std::string_view Lookups[] = {"s1", "S1", "s01", "prog_id", "server_num", "s", "", "s12"};
+    static constexpr std::string_view Lookups[]
+        = {"s1", "S1", "s01", "prog_id", "server_num", "s", "", "s12"};
     for (int round = 0; round < Rounds; ++round) {
         const std::string body = RandomPage(random);
         const auto lines = ReferenceLines(body);
         const TConfigPage page(View(body));
 
         const std::string name(Lookups[Pick(random, 0, std::size(Lookups) - 1)]);
-        QCOMPARE(page.Value(View(name)), QByteArray::fromStdString(ReferenceValue(lines, name).value_or("")));
+        QCOMPARE(page.Value(View(name)),
+            QByteArray::fromStdString(ReferenceValue(lines, name).value_or("")));
 
         const qint32 count = Pick(random, -1, 13);
         std::vector<std::pair<qint32, QByteArray>> expected;
@@ -257,9 +266,10 @@ void TestProtocolFuzz::ConfigPage()
                 expected.emplace_back(number, QByteArray::fromStdString(*value));
         }
         if (page.ServerEntries(count) != expected)
-            QFAIL(qPrintable(QStringLiteral("page \"%1\", count %2")
-                                 .arg(QString::fromLatin1(QByteArray::fromStdString(body).toPercentEncoding()))
-                                 .arg(count)));
+            QFAIL(qPrintable(
+                QStringLiteral("page \"%1\", count %2")
+                    .arg(QString::fromLatin1(QByteArray::fromStdString(body).toPercentEncoding()))
+                    .arg(count)));
     }
 }
 

@@ -14,13 +14,14 @@ namespace {
 
 using TMode = TFakeHttpServer::TBodyMode;
 
-const QByteArray ConfigTarget =
-    "/prog/prog_log.html?pid={5A3C9E71-2B4D-4F86-9D1E-7C0B3A6F2E58}&sid=1234580008ABCDEF0_0A1B2C3D&pver=1.3.0.0";
+const QByteArray ConfigTarget = "/prog/prog_log.html"
+                                "?pid={5A3C9E71-2B4D-4F86-9D1E-7C0B3A6F2E58}"
+                                "&sid=1234580008ABCDEF0_0A1B2C3D&pver=1.3.0.0";
 
 // GetHtml blocks, and the fake answers from this thread's event loop, so
 // every fetch runs on its own thread while the test keeps spinning events.
-std::future<QByteArray> StartFetch(const QByteArray &address, int timeoutMs = 20000,
-                                   const std::atomic<bool> *cancel = nullptr)
+std::future<QByteArray> StartFetch(
+    const QByteArray &address, int timeoutMs = 20000, const std::atomic<bool> *cancel = nullptr)
 {
     return std::async(std::launch::async, [=] { return GetHtml(address, timeoutMs, cancel); });
 }
@@ -59,11 +60,12 @@ void TestTesk_Function::RequestBytes_data()
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("requestLine");
 
-    QTest::newRow("configuration page, raw braces")
-        << QByteArray("127.0.0.1") << ConfigTarget << QByteArray("GET " + ConfigTarget + " HTTP/1.1");
+    QTest::newRow("configuration page, raw braces") << QByteArray(
+        "127.0.0.1") << ConfigTarget << QByteArray("GET " + ConfigTarget + " HTTP/1.1");
     QTest::newRow("host name kept as written")
         << QByteArray("localhost") << QByteArray("/a?b=c") << QByteArray("GET /a?b=c HTTP/1.1");
-    QTest::newRow("no path") << QByteArray("127.0.0.1") << QByteArray() << QByteArray("GET / HTTP/1.1");
+    QTest::newRow("no path") << QByteArray("127.0.0.1") << QByteArray()
+                             << QByteArray("GET / HTTP/1.1");
     QTest::newRow("query without path")
         << QByteArray("127.0.0.1") << QByteArray("?x={1}") << QByteArray("GET /?x={1} HTTP/1.1");
     QTest::newRow("dot segments and escapes as given")
@@ -85,12 +87,15 @@ void TestTesk_Function::RequestBytes()
     QCOMPARE(fetch.get(), QByteArray("ok"));
 
     QCOMPARE(server.Requests().size(), 1);
-    QCOMPARE(server.Requests().first(),
-             requestLine + "\r\n"
-                 "Host: " + hostPort + "\r\n"
-                 "Accept: text/html, */*\r\n"
-                 "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-                 "\r\n");
+    const QByteArrayList lines = {
+        requestLine,
+        "Host: " + hostPort,
+        "Accept: text/html, */*",
+        "User-Agent: Mozilla/3.0 (compatible; Indy Library)",
+        "",
+        "",
+    };
+    QCOMPARE(server.Requests().first(), lines.join("\r\n"));
 }
 
 void TestTesk_Function::Answers_data()
@@ -101,7 +106,8 @@ void TestTesk_Function::Answers_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("result");
 
-    const QByteArray page = "prog_id={X}\r\nprog_ver=1.3.0.0\r\nserver_num=1\r\ns1=10.0.0.5:6900\r\n";
+    const QByteArray page
+        = "prog_id={X}\r\nprog_ver=1.3.0.0\r\nserver_num=1\r\ns1=10.0.0.5:6900\r\n";
     const QByteArray binary("\xC7\xD1\0\r\n\xFF", 6);
     const int length = int(TMode::ContentLength);
     const int chunked = int(TMode::Chunked);
@@ -113,7 +119,8 @@ void TestTesk_Function::Answers_data()
     QTest::newRow("200 bytes kept") << 200 << length << QByteArray() << binary << binary;
     QTest::newRow("200 empty") << 200 << length << QByteArray() << QByteArray() << QByteArray();
     QTest::newRow("encoded body not decoded")
-        << 200 << length << QByteArray("Content-Encoding: gzip") << QByteArray("not gzip") << QByteArray("not gzip");
+        << 200 << length << QByteArray("Content-Encoding: gzip") << QByteArray("not gzip")
+        << QByteArray("not gzip");
     QTest::newRow("299") << 299 << length << QByteArray() << page << page;
     QTest::newRow("204") << 204 << length << QByteArray() << QByteArray() << QByteArray();
     QTest::newRow("404 body dropped") << 404 << length << QByteArray() << page << QByteArray();
@@ -132,7 +139,8 @@ void TestTesk_Function::Answers()
     QFETCH(QByteArray, result);
 
     TFakeHttpServer server;
-    TFakeHttpServer::TResponse response{.Status = status, .Reason = "Whatever", .Body = body, .Mode = TMode(mode)};
+    TFakeHttpServer::TResponse response {
+        .Status = status, .Reason = "Whatever", .Body = body, .Mode = TMode(mode)};
     if (!header.isEmpty()) {
         const QByteArrayList parts = header.split(':');
         response.Headers.append({parts[0], parts[1].trimmed()});
@@ -156,9 +164,8 @@ void TestTesk_Function::RedirectNotFollowed()
 {
     QFETCH(int, status);
     TFakeHttpServer server;
-    server.SetResponse({.Status = status,
-                        .Headers = {{"Location", server.Url("/elsewhere")}},
-                        .Body = "moved"});
+    server.SetResponse(
+        {.Status = status, .Headers = {{"Location", server.Url("/elsewhere")}}, .Body = "moved"});
     auto fetch = StartFetch(server.Url("/prog/prog_log.html"));
     QTRY_VERIFY_WITH_TIMEOUT(Done(fetch), 20000);
     QCOMPARE(fetch.get(), QByteArray());

@@ -75,8 +75,10 @@ void TestTesk_SID::WorkedExample()
 void TestTesk_SID::SystemIdShape()
 {
     const QByteArray id = GetSystemId();
-    QVERIFY2(QRegularExpression("^[0-9A-F]{0,32}_[0-9A-F]{8}$").match(QString::fromLatin1(id)).hasMatch(),
-             id.constData());
+    QVERIFY2(QRegularExpression("^[0-9A-F]{0,32}_[0-9A-F]{8}$")
+                 .match(QString::fromLatin1(id))
+                 .hasMatch(),
+        id.constData());
     QCOMPARE(id.size(), GetCpuIdText().size() + 9);
     QCOMPARE(GetVolumeSerialText().size(), 8);
     QCOMPARE(GetCpuIdText().isEmpty(), !CpuIdSupported());

@@ -14,7 +14,8 @@ TFakeHttpServer::TFakeHttpServer(QObject *parent)
 {
     connect(&FServer, &QTcpServer::newConnection, this, &TFakeHttpServer::ServerNewConnection);
     if (!FServer.listen(QHostAddress::LocalHost, 0))
-        qFatal("TFakeHttpServer: cannot listen on 127.0.0.1: %s", qPrintable(FServer.errorString()));
+        qFatal(
+            "TFakeHttpServer: cannot listen on 127.0.0.1: %s", qPrintable(FServer.errorString()));
 }
 
 TFakeHttpServer::~TFakeHttpServer() = default;

@@ -37,11 +37,13 @@ public:
     {
         int Status = 200;
         QByteArray Reason = "OK";
-        QList<QPair<QByteArray, QByteArray>> Headers = {}; // sent in this order, before the framing header
+        // Sent in this order, before the header that frames the body.
+        QList<QPair<QByteArray, QByteArray>> Headers = {};
         QByteArray Body = {};
         TBodyMode Mode = TBodyMode::ContentLength;
         int ChunkSize = 5;
-        bool NeverAnswer = false; // read and record the request, then stay silent with the connection open
+        // Read and record the request, then stay silent with the connection open.
+        bool NeverAnswer = false;
     };
 
     explicit TFakeHttpServer(QObject *parent = nullptr);
@@ -51,10 +53,12 @@ public:
     void SetResponse(const TResponse &response);
 
     quint16 Port() const;
-    QByteArray HostPort() const; // "127.0.0.1:<port>", as a configuration host
-    QByteArray Url(const QByteArray &pathAndQuery) const; // "http://127.0.0.1:<port>" + pathAndQuery
-
-    QList<QByteArray> Requests() const; // each request's raw bytes, in order of arrival
+    // "127.0.0.1:<port>", as a configuration host.
+    QByteArray HostPort() const;
+    // "http://127.0.0.1:<port>" + pathAndQuery.
+    QByteArray Url(const QByteArray &pathAndQuery) const;
+    // Each request's raw bytes, in order of arrival.
+    QList<QByteArray> Requests() const;
 
 signals:
     void RequestReceived(const QByteArray &raw);
