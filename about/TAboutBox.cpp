@@ -32,11 +32,18 @@ TAboutBox::TAboutBox(const QByteArray &communityUrl, const QPixmap &programIcon,
     ProductName->setObjectName(QStringLiteral("ProductName"));
     ProductName->setGeometry(56, 8, 217, 16);
 
-    Label1 = new QLabel(CommunityText(communityUrl), panel1);
+    const QString community = CommunityText(communityUrl);
+    Label1 = new QLabel(panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(56, 24, 217, 16);
     Label1->setStyleSheet(QStringLiteral("color: red;"));
     Label1->setTextFormat(Qt::PlainText);
+    // A long address is shortened on the label and shown whole in its tooltip.
+    const QString shown = Label1->fontMetrics().elidedText(community, Qt::ElideRight, Label1->width());
+    Label1->setText(shown);
+    if (shown != community)
+        Label1->setToolTip(community);
+    Label1->setAccessibleName(community);
 
     Memo1 = new QPlainTextEdit(panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -477,7 +477,7 @@ void tst_TClientFM::AboutBoxIsModeless()
     QVERIFY(!about.isModal());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(about.windowTitle(), QStringLiteral("라폰봇이란?"));
-    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Label1"))->accessibleName(),
              QStringLiteral("커뮤니티: http://community.test"));
     about.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
     QVERIFY(!about.isVisible());
