@@ -20,6 +20,8 @@ private slots:
     void ClickDirections_data();
     void ClickDirections();
     void CompareValues();
+    void SortAgreesWithCompare_data();
+    void SortAgreesWithCompare();
     void SortIsStable();
     void RowsAfterSortGoAtTheEnd();
     void PersistentIndexFollowsItsRow();
@@ -236,6 +238,61 @@ void tst_TResultModel::CompareValues()
     QCOMPARE(Ids(model), (Bytes{"a", "b"}));
     QCOMPARE(model.sListCompare(0, 1), -('1' - '0'));
     QCOMPARE(model.sListCompare(0, 5), 0);
+}
+
+void tst_TResultModel::SortAgreesWithCompare_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Bytes>("lines");
+
+    // Generated rows whose keys take every path of the sort's own fast
+    // compare: short keys, keys past the inline part, shared long prefixes,
+    // letter case. Size lengths stay within three of each other, where the
+    // size order is a total order.
+    quint32 seed = 99;
+    auto next = [&seed](quint32 below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    auto digits = [&next](int count) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text.append(char('0' + next(10)));
+        return text;
+    };
+    Bytes shortSizes, longSizes, titles;
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray id = QByteArray::number(i);
+        shortSizes.append(Line(id, "t", digits(1 + next(3)) + (next(2) ? "K" : "M")));
+        longSizes.append(Line(id, "t", " " + digits(6 + next(4)) + (next(2) ? "k" : "M") + " "));
+        QByteArray title = "Holiday Photo Album Number " + digits(1 + next(3));
+        if (next(2))
+            title = title.toUpper();
+        titles.append(Line(id, next(5) ? title : title.left(10 + int(next(20)))));
+    }
+    QTest::newRow("short sizes") << 6 << shortSizes;
+    QTest::newRow("long sizes") << 6 << longSizes;
+    QTest::newRow("titles") << 3 << titles;
+}
+
+void tst_TResultModel::SortAgreesWithCompare()
+{
+    QFETCH(int, column);
+    QFETCH(Bytes, lines);
+
+    TResultModel model;
+    QCOMPARE(model.AddResultLines(lines), lines.size());
+    for (int click = 0; click < 2; ++click) {
+        model.sListColumnClick(column);
+        for (int row = 1; row < model.RowCount(); ++row) {
+            const int order = model.sListCompare(row - 1, row);
+            QVERIFY2(order <= 0, qPrintable(QString::number(row)));
+            // Equal rows keep the order they had: arrival order on the
+            // first click, and still on the second.
+            if (order == 0)
+                QVERIFY(model.SubItem(row - 1, 0).toInt() < model.SubItem(row, 0).toInt());
+        }
+    }
 }
 
 void tst_TResultModel::SortIsStable()

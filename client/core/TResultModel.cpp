@@ -5,7 +5,12 @@
 
 #include <QStringDecoder>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <new>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -20,10 +25,14 @@ constexpr int ColumnCount = 8;
 constexpr int SizeColumn = 6;
 constexpr int MarkColumn = 2;
 
-// A tab of a few rows should not hold a megabyte, a tab of a million rows
-// should not be split into thousands of small blocks.
+// A tab of a few rows should not hold megabytes, a tab of a million rows
+// should not be split into thousands of small blocks. Storage only ever grows
+// by new blocks: nothing is copied as a tab fills up.
+constexpr size_t HugeBlockSize = 2 * 1024 * 1024;
 constexpr quint32 FirstChunkSize = 4 * 1024;
-constexpr quint32 LargestChunkSize = 1024 * 1024;
+constexpr quint32 LargestChunkSize = HugeBlockSize;
+constexpr size_t FirstRowBlock = 64; // rows; doubling up to LargestRowBlock
+constexpr size_t GrowingRowBlocks = 10;
 
 // Removing rows scattered by a sort one run at a time costs a notification
 // per run; past this many runs a reset is cheaper for every view.
@@ -40,22 +49,122 @@ struct TRow
     quint8 Mark;
 };
 
+constexpr size_t LargestRowBlock = HugeBlockSize / sizeof(TRow);
+constexpr size_t GrowingRows = FirstRowBlock * ((size_t(1) << GrowingRowBlocks) - 1);
+static_assert((FirstRowBlock << (GrowingRowBlocks - 1)) <= LargestRowBlock);
+
+struct TFree
+{
+    void operator()(void *p) const { std::free(p); }
+};
+using TBlock = std::unique_ptr<char, TFree>;
+
+// Whole huge-page blocks are handed to the kernel as candidates for huge
+// pages: a million-row tab then costs a few hundred page faults, not tens of
+// thousands.
+TBlock AllocateBlock(size_t size)
+{
+    void *p = nullptr;
+    if (size >= HugeBlockSize) {
+        if (posix_memalign(&p, HugeBlockSize, size) != 0)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(p, size, MADV_HUGEPAGE); // advice only: a refusal changes nothing
+#endif
+    } else {
+        p = std::malloc(size);
+        if (!p)
+            throw std::bad_alloc();
+    }
+    return TBlock(static_cast<char *>(p));
+}
+
 struct TChunk
 {
-    std::unique_ptr<char[]> Data;
+    TBlock Data;
     quint32 Size = 0;
     quint32 Used = 0;
 };
 
-// One row's key while sorting: the first eight folded bytes inline so most
+// Rows in blocks of 64, 128, ... rows, then of LargestRowBlock rows, each of
+// those one huge-page block.
+size_t RowBlockBytes(size_t block)
+{
+    return block < GrowingRowBlocks ? (FirstRowBlock << block) * sizeof(TRow) : HugeBlockSize;
+}
+
+std::pair<size_t, size_t> LocateRow(size_t row)
+{
+    if (row < GrowingRows) {
+        const size_t block = size_t(std::bit_width(row / FirstRowBlock + 1)) - 1;
+        return {block, row - FirstRowBlock * ((size_t(1) << block) - 1)};
+    }
+    const size_t rest = row - GrowingRows;
+    return {GrowingRowBlocks + rest / LargestRowBlock, rest % LargestRowBlock};
+}
+
+// One row's key while sorting, with the start of the key inline so that most
 // comparisons never leave the array being sorted.
 struct TSortRecord
 {
-    quint64 Head;
-    quint32 Offset; // into the key bytes
+    quint64 Head; // text: folded bytes 0..7; size: the key right-aligned in '0's
+    quint64 Head2; // text: folded bytes 8..15
+    quint64 Offset; // of the whole key in the key bytes
     quint32 Length;
     qint32 Row; // physical row
 };
+
+// Sign of the size compare for two keys written out with folded bytes, the
+// first not longer than the second.
+int ShorterSizeKeyOrder(const char *a, size_t lengthA, const char *b, size_t lengthB)
+{
+    const size_t pad = std::min<size_t>(lengthB - lengthA, 3);
+    for (size_t i = 0; i < pad; ++i)
+        if (b[i] != '0')
+            return '0' - static_cast<unsigned char>(b[i]);
+    const int bytes = std::memcmp(a, b + pad, std::min(lengthA, lengthB - pad));
+    if (bytes != 0)
+        return bytes;
+    return lengthA + pad < lengthB ? -1 : (lengthA + pad > lengthB ? 1 : 0);
+}
+
+inline int SizeRecordOrder(const TSortRecord &a, const TSortRecord &b, const char *keys)
+{
+    // Keys of at most eight bytes whose lengths differ by three or less are
+    // padded to the same length, which is what right-aligning both in '0's does.
+    const quint32 difference = a.Length > b.Length ? a.Length - b.Length : b.Length - a.Length;
+    if (a.Length <= 8 && b.Length <= 8 && difference <= 3)
+        return a.Head < b.Head ? -1 : (a.Head > b.Head ? 1 : 0);
+    if (a.Length <= b.Length)
+        return ShorterSizeKeyOrder(keys + a.Offset, a.Length, keys + b.Offset, b.Length);
+    return -ShorterSizeKeyOrder(keys + b.Offset, b.Length, keys + a.Offset, a.Length);
+}
+
+inline int TextRecordOrder(const TSortRecord &a, const TSortRecord &b, const char *keys)
+{
+    if (a.Head != b.Head)
+        return a.Head < b.Head ? -1 : 1;
+    if (a.Head2 != b.Head2)
+        return a.Head2 < b.Head2 ? -1 : 1;
+    // Equal heads: the first sixteen bytes (or all of the shorter) agree.
+    const quint32 common = std::min(a.Length, b.Length);
+    if (common > 16) {
+        const int bytes = std::memcmp(keys + a.Offset + 16, keys + b.Offset + 16, common - 16);
+        if (bytes != 0)
+            return bytes;
+    }
+    return a.Length < b.Length ? -1 : (a.Length > b.Length ? 1 : 0);
+}
+
+quint64 RightAlignedHead(const char *key, size_t length)
+{
+    quint64 head = 0;
+    for (size_t i = length; i < 8; ++i)
+        head = (head << 8) | '0';
+    for (size_t i = 0; i < length; ++i)
+        head = (head << 8) | static_cast<unsigned char>(key[i]);
+    return head;
+}
 
 Qt::Alignment ColumnAlignment(int column)
 {
@@ -67,7 +176,8 @@ Qt::Alignment ColumnAlignment(int column)
 struct TResultModel::TImpl
 {
     std::vector<TChunk> FChunks;
-    std::vector<TRow> FRows; // in order of arrival
+    std::vector<TBlock> FRowBlocks; // the rows in order of arrival
+    size_t FRowCount = 0;
     // Shown row -> arrival row; empty until the first sort, meaning "the same".
     std::vector<qint32> FOrder;
     int FShown = 0; // rows announced to views
@@ -76,11 +186,26 @@ struct TResultModel::TImpl
     TResultFields FSplit;
     QStringDecoder FDecoder {"CP949"};
 
+    const TRow &Row(size_t physical) const
+    {
+        const auto [block, at] = LocateRow(physical);
+        return reinterpret_cast<const TRow *>(FRowBlocks[block].get())[at];
+    }
+
+    void PushRow(const TRow &row)
+    {
+        const auto [block, at] = LocateRow(FRowCount);
+        if (block == FRowBlocks.size())
+            FRowBlocks.push_back(AllocateBlock(RowBlockBytes(block)));
+        reinterpret_cast<TRow *>(FRowBlocks[block].get())[at] = row;
+        ++FRowCount;
+    }
+
     qint32 Physical(int row) const { return FOrder.empty() ? row : FOrder[static_cast<size_t>(row)]; }
 
     QByteArrayView Field(qint32 physical, int field) const
     {
-        const TRow &r = FRows[static_cast<size_t>(physical)];
+        const TRow &r = Row(static_cast<size_t>(physical));
         const quint32 begin = field == 0 ? 0 : r.End[field - 1];
         const quint32 end = r.End[field];
         if (begin == end)
@@ -91,7 +216,7 @@ struct TResultModel::TImpl
     // The text the user sees in a column, as code page 949 bytes.
     QByteArrayView ColumnBytes(qint32 physical, int column) const
     {
-        const quint8 mark = FRows[static_cast<size_t>(physical)].Mark;
+        const quint8 mark = Row(static_cast<size_t>(physical)).Mark;
         switch (column) {
         case 0:
             return mark == MarkX ? QByteArrayView() : Field(physical, 6);
@@ -111,7 +236,7 @@ struct TResultModel::TImpl
                                                  : std::min(FChunks.back().Size * 2, LargestChunkSize);
             TChunk fresh;
             fresh.Size = std::max(next, size);
-            fresh.Data = std::make_unique_for_overwrite<char[]>(fresh.Size);
+            fresh.Data = AllocateBlock(fresh.Size);
             FChunks.push_back(std::move(fresh));
         }
         TChunk &last = FChunks.back();
@@ -129,7 +254,7 @@ struct TResultModel::TImpl
         qsizetype total = 0;
         for (const QByteArrayView field : FSplit.Fields)
             total += field.size();
-        if (total > std::numeric_limits<qint32>::max() || FRows.size() >= size_t(INT_MAX))
+        if (total > std::numeric_limits<qint32>::max() || FRowCount >= size_t(INT_MAX))
             return false;
 
         TRow row;
@@ -151,18 +276,20 @@ struct TResultModel::TImpl
         else
             row.Mark = MarkV;
         if (!FOrder.empty())
-            FOrder.push_back(static_cast<qint32>(FRows.size()));
-        FRows.push_back(row);
+            FOrder.push_back(static_cast<qint32>(FRowCount));
+        PushRow(row);
         return true;
     }
 
     // Drops the rows from `physical` on, with their bytes.
     void Truncate(qint32 physical)
     {
-        const TRow &first = FRows[static_cast<size_t>(physical)];
+        const TRow &first = Row(static_cast<size_t>(physical));
         FChunks.resize(first.Chunk + 1);
         FChunks.back().Used = first.Offset;
-        FRows.resize(static_cast<size_t>(physical));
+        FRowCount = static_cast<size_t>(physical);
+        // Keep the block the next row goes into, free the ones after it.
+        FRowBlocks.resize(std::min(FRowBlocks.size(), LocateRow(FRowCount).first + 1));
     }
 
     int Compare(qint32 physical1, qint32 physical2) const
@@ -177,59 +304,56 @@ struct TResultModel::TImpl
     std::vector<qint32> SortedOrder() const
     {
         const bool size = FSortColumn == SizeColumn;
-        std::vector<TSortRecord> records(static_cast<size_t>(FShown));
-        std::vector<char> keys;
-        qsizetype keyBytes = 0;
+        const size_t count = static_cast<size_t>(FShown);
+        size_t keyBytes = 0;
         for (int row = 0; row < FShown; ++row)
-            keyBytes += ColumnBytes(Physical(row), FSortColumn).size() + (size ? 1 : 0);
-        keys.resize(static_cast<size_t>(keyBytes));
+            keyBytes += static_cast<size_t>(ColumnBytes(Physical(row), FSortColumn).size()) + (size ? 1 : 0);
+        // Both arrays are written in full before they are read.
+        const TBlock keyBlock = AllocateBlock(std::max<size_t>(keyBytes, 1));
+        const TBlock recordBlock = AllocateBlock(std::max<size_t>(count, 1) * sizeof(TSortRecord));
+        char *const keys = keyBlock.get();
+        TSortRecord *const records = reinterpret_cast<TSortRecord *>(recordBlock.get());
 
-        quint32 at = 0;
-        for (int row = 0; row < FShown; ++row) {
-            const qint32 physical = Physical(row);
+        quint64 at = 0;
+        for (size_t row = 0; row < count; ++row) {
+            const qint32 physical = Physical(static_cast<int>(row));
             const QByteArrayView text = ColumnBytes(physical, FSortColumn);
-            TSortRecord &record = records[static_cast<size_t>(row)];
+            TSortRecord &record = records[row];
+            char *key = keys + at;
             record.Row = physical;
             record.Offset = at;
             if (size) {
-                const TSizeKey key = MakeSizeKey(text);
-                keys[at] = key.Lead;
-                FoldRowText(key.Body, keys.data() + at + 1);
-                record.Length = static_cast<quint32>(key.Body.size() + 1);
-                record.Head = 0;
+                const TSizeKey sizeKey = MakeSizeKey(text);
+                key[0] = sizeKey.Lead;
+                FoldRowText(sizeKey.Body, key + 1);
+                record.Length = static_cast<quint32>(sizeKey.Body.size() + 1);
+                record.Head = record.Length <= 8 ? RightAlignedHead(key, record.Length) : 0;
+                record.Head2 = 0;
             } else {
-                FoldRowText(text, keys.data() + at);
+                FoldRowText(text, key);
                 record.Length = static_cast<quint32>(text.size());
                 record.Head = FoldedHead(text);
+                record.Head2 = text.size() > 8 ? FoldedHead(text.sliced(8)) : 0;
             }
             at += record.Length;
         }
 
-        const char *base = keys.data();
         const bool descending = FColumnTag[static_cast<size_t>(FSortColumn)] < 0;
-        auto compare = [base, size](const TSortRecord &a, const TSortRecord &b) {
-            if (size)
-                return CompareSizeKeyBytes({base + a.Offset, a.Length}, {base + b.Offset, b.Length});
-            if (a.Head != b.Head)
-                return a.Head < b.Head ? -1 : 1;
-            // Equal heads: the first eight bytes (or all of the shorter) agree.
-            const quint32 common = std::min(a.Length, b.Length);
-            if (common > 8) {
-                const int bytes = std::memcmp(base + a.Offset + 8, base + b.Offset + 8, common - 8);
-                if (bytes != 0)
-                    return bytes;
-            }
-            return a.Length < b.Length ? -1 : (a.Length > b.Length ? 1 : 0);
+        auto sortBy = [&](auto order) {
+            if (descending)
+                std::stable_sort(records, records + count,
+                                 [&](const TSortRecord &a, const TSortRecord &b) { return order(a, b, keys) > 0; });
+            else
+                std::stable_sort(records, records + count,
+                                 [&](const TSortRecord &a, const TSortRecord &b) { return order(a, b, keys) < 0; });
         };
-        if (descending)
-            std::stable_sort(records.begin(), records.end(),
-                             [&](const TSortRecord &a, const TSortRecord &b) { return compare(a, b) > 0; });
+        if (size)
+            sortBy([](const TSortRecord &a, const TSortRecord &b, const char *k) { return SizeRecordOrder(a, b, k); });
         else
-            std::stable_sort(records.begin(), records.end(),
-                             [&](const TSortRecord &a, const TSortRecord &b) { return compare(a, b) < 0; });
+            sortBy([](const TSortRecord &a, const TSortRecord &b, const char *k) { return TextRecordOrder(a, b, k); });
 
-        std::vector<qint32> order(records.size());
-        for (size_t i = 0; i < records.size(); ++i)
+        std::vector<qint32> order(count);
+        for (size_t i = 0; i < count; ++i)
             order[i] = records[i].Row;
         return order;
     }
@@ -321,10 +445,10 @@ int TResultModel::AddResultLines(const QList<QByteArray> &lines)
 {
     // The new rows are stored first and announced together; views never ask
     // for rows beyond FShown, so the stored but unannounced ones stay unseen.
-    const size_t before = FImpl->FRows.size();
+    const size_t before = FImpl->FRowCount;
     for (const QByteArray &line : lines)
         FImpl->Append(line);
-    const int added = static_cast<int>(FImpl->FRows.size() - before);
+    const int added = static_cast<int>(FImpl->FRowCount - before);
     if (added > 0) {
         beginInsertRows({}, FImpl->FShown, FImpl->FShown + added - 1);
         FImpl->FShown += added;
@@ -354,14 +478,14 @@ QByteArray TResultModel::SubItem(int row, int index) const
 
 int TResultModel::ArrivalMark() const
 {
-    return static_cast<int>(FImpl->FRows.size());
+    return static_cast<int>(FImpl->FRowCount);
 }
 
 void TResultModel::RemoveRowsFrom(int mark)
 {
     TImpl &d = *FImpl;
     mark = std::max(mark, 0);
-    if (static_cast<size_t>(mark) >= d.FRows.size())
+    if (static_cast<size_t>(mark) >= d.FRowCount)
         return;
 
     if (d.FOrder.empty()) {
@@ -415,7 +539,7 @@ void TResultModel::sListColumnClick(int column)
 
     const QModelIndexList persistent = persistentIndexList();
     if (!persistent.isEmpty()) {
-        std::vector<int> shownAt(FImpl->FRows.size());
+        std::vector<int> shownAt(FImpl->FRowCount);
         for (size_t row = 0; row < order.size(); ++row)
             shownAt[static_cast<size_t>(order[row])] = static_cast<int>(row);
         QModelIndexList moved;
@@ -456,7 +580,9 @@ qsizetype TResultModel::AllocatedBytes() const
     for (const TChunk &chunk : d.FChunks)
         bytes += chunk.Size;
     bytes += static_cast<qsizetype>(d.FChunks.capacity() * sizeof(TChunk));
-    bytes += static_cast<qsizetype>(d.FRows.capacity() * sizeof(TRow));
+    for (size_t block = 0; block < d.FRowBlocks.size(); ++block)
+        bytes += static_cast<qsizetype>(RowBlockBytes(block));
+    bytes += static_cast<qsizetype>(d.FRowBlocks.capacity() * sizeof(TBlock));
     bytes += static_cast<qsizetype>(d.FOrder.capacity() * sizeof(qint32));
     bytes += static_cast<qsizetype>(d.FSplit.Fields.capacity() * sizeof(QByteArrayView));
     bytes += static_cast<qsizetype>(d.FSplit.Unescaped.capacity());
@@ -466,7 +592,7 @@ qsizetype TResultModel::AllocatedBytes() const
 qsizetype TResultModel::TextBytes() const
 {
     qsizetype bytes = 0;
-    for (const TRow &row : FImpl->FRows)
-        bytes += row.End[ResultFieldCount - 1];
+    for (size_t row = 0; row < FImpl->FRowCount; ++row)
+        bytes += FImpl->Row(row).End[ResultFieldCount - 1];
     return bytes;
 }
