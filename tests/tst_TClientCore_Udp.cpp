@@ -185,6 +185,7 @@ private Q_SLOTS:
         bed.Core->Broadcast("PING", {});
         bed.Core->Broadcast("PING", {});
         QTRY_COMPARE(peer.Datagrams(), (TBytesList{"%PING:", "%PING:"}));
+        QTRY_COMPARE(bed.Core->PendingLookups(), 0);
     }
 
     void BroadcastCountsMissedPings()

@@ -197,13 +197,27 @@ private Q_SLOTS:
         QCOMPARE(dead.Datagrams().count("%DER:"), 1);
     }
 
-    void UnresolvableHostIsAConnectFailure()
+    // Names are resolved for the connect and for the DER report alike.
+    void NamedHostConnectFailures_data()
     {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("name of a closed port") << QByteArray("localhost") << true;
+        QTest::newRow("name that does not resolve") << QByteArray("no-such-host.invalid") << false;
+    }
+    void NamedHostConnectFailures()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(bool, reported);
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const int deadPort = closed.serverPort();
+        closed.close();
         TCoreTestbed bed;
         TFakeSearchServer fake;
-        TqxServer *named = bed.Core->AddServer("no-such-host.invalid", fake.UdpPort());
+        TqxServer *named = bed.Core->AddServer(host, fake.UdpPort());
         named->HasSearchPort = true;
-        named->SearchPort = 7000;
+        named->SearchPort = deadPort;
         bed.Core->SetConnState(1);
         bed.Core->AddKeyword("+abc");
         QSignalSpy ended(bed.Core.get(), &TClientCore::SearchJobEnded);
@@ -211,6 +225,8 @@ private Q_SLOTS:
         QVERIFY(ended.wait(10000));
         QVERIFY(!named->Usable);
         QCOMPARE(bed.Core->Keywords()->EntryAt(0)->Status, TEntryStatus::Reserved);
+        QTRY_COMPARE(bed.Core->PendingLookups(), 0);
+        QCOMPARE(fake.Datagrams(), reported ? QByteArrayList{"%DER:"} : QByteArrayList{});
     }
 
     // Shutdown stops every job at once: nothing they post is applied afterwards.

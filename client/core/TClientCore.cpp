@@ -105,6 +105,9 @@ void TClientCore::StopWork()
     for (auto &job : FJobs)
         job->Stop();
     FJobs.clear(); // each job joins its thread
+    for (const int id : std::as_const(FLookupIds))
+        QHostInfo::abortHostLookup(id);
+    FLookupIds.clear();
     FPendingSends.clear();
     FUdp->close();
 }
@@ -263,12 +266,14 @@ void TClientCore::SendCommand(const QByteArray &host, int port, const QByteArray
     queue.append({port, datagram});
     if (lookupRunning)
         return;
-    QHostInfo::lookupHost(FromCp949(host), this,
-                          [this, host](const QHostInfo &info) { HostResolved(host, info); });
+    FLookupIds.insert(host, QHostInfo::lookupHost(FromCp949(host), this, [this, host](const QHostInfo &info) {
+                          HostResolved(host, info);
+                      }));
 }
 
 void TClientCore::HostResolved(const QByteArray &host, const QHostInfo &info)
 {
+    FLookupIds.remove(host);
     const QList<TPendingSend> queue = FPendingSends.take(host);
     const QList<QHostAddress> addresses = info.addresses();
     if (addresses.isEmpty())

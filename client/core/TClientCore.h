@@ -88,6 +88,7 @@ public:
     int ServerCursor() const { return FServerCursor; }
     int TickParity() const { return FTickParity; }
     int JobCount() const { return int(FJobs.size()); } // jobs whose final step is not applied yet
+    int PendingLookups() const { return int(FLookupIds.size()); } // host names being resolved for sends
     const std::vector<std::unique_ptr<TqxServer>> &Servers() const { return FServers; }
     TKeywordModel *Keywords() const { return FKeywords; }
     QTimer &SrchTimer() { return FSrchTimer; }
@@ -134,6 +135,7 @@ private:
 
     std::vector<std::unique_ptr<TQXDown_Thread>> FJobs;
     QHash<QByteArray, QList<TPendingSend>> FPendingSends; // per host name being resolved
+    QHash<QByteArray, int> FLookupIds;
 
     std::thread FFetchThread;
     std::shared_ptr<std::atomic<bool>> FFetchCancel;
