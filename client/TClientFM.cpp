@@ -3,6 +3,7 @@
 #include "about/TAboutBox.h"
 #include "client/TWebOpener.h"
 #include "client/TpTabSheet.h"
+#include "client/core/Cp949Text.h"
 #include "client/core/TClientCore.h"
 #include "client/core/TFriendsList.h"
 #include "client/core/TKeywordEntry.h"
@@ -28,8 +29,6 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -57,18 +56,6 @@ struct TRightAnchored
 {
     int Left, Top, Width, Height;
 };
-
-QString FromCp949(const QByteArray &bytes)
-{
-    QStringDecoder decoder("CP949");
-    return decoder(bytes);
-}
-
-QByteArray ToCp949(const QString &text)
-{
-    QStringEncoder encoder("CP949");
-    return encoder(text);
-}
 
 // A tab caption is shown as it stands: "&" is no access key here.
 QString TabText(const QByteArray &caption)

@@ -1,5 +1,6 @@
 #include "client/core/TFriendsList.h"
 
+#include "client/core/Cp949Text.h"
 #include "client/core/TClientView.h"
 #include "protocol/FriendsFile.h"
 
@@ -7,22 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <numeric>
 #include <utility>
 #include <vector>
-
-namespace {
-
-QString FromCp949(const QByteArray &bytes)
-{
-    QStringDecoder decoder("CP949");
-    return decoder(bytes);
-}
-
-} // namespace
 
 TFriendsList::TFriendsList(TClientView &view, QString fileName, QObject *parent)
     : QAbstractListModel(parent)

@@ -1,8 +1,7 @@
 #include "client/core/TKeywordEntry.h"
 
+#include "client/core/Cp949Text.h"
 #include "client/core/TKeywordModel.h"
-
-#include <QStringEncoder>
 
 TKeywordEntry::TOutcome TKeywordEntry::Check(int connState, const QString &boxText,
                                              const QString &kindText, const TKeywordModel &keywords)
@@ -22,8 +21,7 @@ TKeywordEntry::TOutcome TKeywordEntry::Check(int connState, const QString &boxTe
     }
 
     const QString prefix = kindText == QLatin1String("OR") ? QStringLiteral("+") : QStringLiteral("*");
-    QStringEncoder toCp949("CP949");
-    const QByteArray entryText = toCp949(prefix + keyword);
+    const QByteArray entryText = ToCp949(prefix + keyword);
     if (keywords.FindCaption(entryText) >= 0) {
         outcome.Message = QStringLiteral("이미 검색 목록에 존재합니다.");
         return outcome;

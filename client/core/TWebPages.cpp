@@ -1,18 +1,8 @@
 #include "client/core/TWebPages.h"
 
-#include <QStringDecoder>
+#include "client/core/Cp949Text.h"
 
 #include <utility>
-
-namespace {
-
-QString FromCp949(const QByteArray &bytes)
-{
-    QStringDecoder decoder("CP949");
-    return decoder(bytes);
-}
-
-} // namespace
 
 TWebPages::TWebPages(QByteArray fileboxBase, QByteArray communityUrl)
     : FFileboxBase(std::move(fileboxBase))
