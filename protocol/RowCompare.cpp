@@ -12,9 +12,10 @@ inline int Fold(char c)
     return (u >= 'a' && u <= 'z') ? u - ('a' - 'A') : u;
 }
 
+// Symmetric range, so that a caller may always negate a result.
 inline int ClampToInt(qsizetype value)
 {
-    return static_cast<int>(std::clamp<qsizetype>(value, INT_MIN, INT_MAX));
+    return static_cast<int>(std::clamp<qsizetype>(value, -INT_MAX, INT_MAX));
 }
 
 // A text read as `Pad` zeros, then the optional byte `Lead`, then `Body`:
