@@ -9,10 +9,12 @@
 
 TSingleInstance::TSingleInstance(const QString &key, const QString &directory, QObject *parent)
     : QObject(parent)
-    , FDirectory(directory.isEmpty()
-                     ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                     : directory)
+    , FDirectory(directory)
 {
+    if (FDirectory.isEmpty())
+        FDirectory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (FDirectory.isEmpty())
+        FDirectory = QDir::tempPath();
     // The title holds Hangul and blanks: a hash gives a plain, stable file name.
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
     FBaseName = QStringLiteral("raponbot-") + QString::fromLatin1(hash.left(16));
