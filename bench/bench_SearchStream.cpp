@@ -33,20 +33,20 @@ constexpr int LinesPerWrite = 1000;
 class TNullView final : public TClientView
 {
 public:
-    void SetStatusText(int, const QString &) override {}
-    void ShowMessage(const QString &) override {}
-    void ShowError(const QString &) override {}
+    void SetStatusText(int, const QString &) override { }
+    void ShowMessage(const QString &) override { }
+    void ShowError(const QString &) override { }
     int SelectedKeywordRow() const override { return -1; }
-    void SelectKeywordRow(int) override {}
+    void SelectKeywordRow(int) override { }
     void AddResultTab(TSearchEntry *) override { ++FTabs; }
     void RemoveResultTab(TSearchEntry *) override { --FTabs; }
     int ResultTabCount() const override { return FTabs; }
     TSearchEntry *ResultTabAt(int) const override { return nullptr; }
     int ActiveResultTab() const override { return FTabs - 1; }
-    void SetActiveResultTab(int) override {}
-    void ResultTabChanged(TSearchEntry *) override {}
+    void SetActiveResultTab(int) override { }
+    void ResultTabChanged(TSearchEntry *) override { }
     bool PreviewTicked() const override { return false; }
-    void UntickPreview() override {}
+    void UntickPreview() override { }
 
 private:
     int FTabs = 0;
@@ -57,8 +57,8 @@ QByteArray Lines(int count)
     QByteArray lines;
     for (int i = 0; i < count; ++i)
         lines += "member" + QByteArray::number(i) + ",\"파일 제목 " + QByteArray::number(i)
-            + "\",holiday_photos.zip,ZIP,12.5M,2025-12-31,http://img.example/thumb/" + QByteArray::number(i)
-            + ".jpg\r\n";
+            + "\",holiday_photos.zip,ZIP,12.5M,2025-12-31,http://img.example/thumb/"
+            + QByteArray::number(i) + ".jpg\r\n";
     return lines;
 }
 
@@ -88,8 +88,7 @@ private:
         if (!server.waitForNewConnection(60000))
             return;
         QTcpSocket *socket = server.nextPendingConnection();
-        while (!socket->canReadLine() && socket->waitForReadyRead(60000)) {
-        }
+        while (!socket->canReadLine() && socket->waitForReadyRead(60000)) { }
         socket->write("SRP\r\n");
         socket->waitForBytesWritten(60000);
         FAckSent = std::chrono::steady_clock::now();
@@ -99,13 +98,12 @@ private:
                 socket->waitForBytesWritten(60000);
         }
         socket->write("SRE\r\n");
-        while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(60000)) {
-        }
+        while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(60000)) { }
         socket->waitForDisconnected(60000);
         delete socket;
     }
 
-    std::atomic<quint16> FPort{0};
+    std::atomic<quint16> FPort {0};
     std::chrono::steady_clock::time_point FAckSent;
     std::thread FThread;
 };

@@ -48,37 +48,47 @@ private Q_SLOTS:
 
         const QByteArray id = "prog_id=" + ProductId + "\r\n";
         const QByteArray servers = "server_num=3\r\ns1=10.0.0.5:6900\r\ns3=search.example:6901\r\n";
-        const TServerList two{{"10.0.0.5", 6900}, {"search.example", 6901}};
-        QTest::newRow("accepted") << 200 << id + "prog_ver=1.3.0.0\r\n" + servers << 1 << QString() << two;
+        const TServerList two {{"10.0.0.5", 6900}, {"search.example", 6901}};
+        QTest::newRow("accepted") << 200 << id + "prog_ver=1.3.0.0\r\n" + servers << 1 << QString()
+                                  << two;
         QTest::newRow("key in capitals, LF only")
             << 200 << "PROG_ID=" + ProductId + "\nserver_num=1\ns1=10.0.0.5:6900" << 1 << QString()
-            << TServerList{{"10.0.0.5", 6900}};
-        QTest::newRow("older version") << 200 << id + "prog_ver=1.2.9.9\r\n" + servers << 1 << QString() << two;
-        QTest::newRow("1.10 sorts below 1.3") << 200 << id + "prog_ver=1.10.0.0\r" + servers << 1 << QString() << two;
-        QTest::newRow("newer version") << 200 << id + "prog_ver=1.3.0.1\r\n" + servers << -99 << VersionRefused
-                                       << TServerList{};
-        QTest::newRow("version with more after it")
-            << 200 << id + "prog_ver=1.3.0.0a\r\n" + servers << -99 << VersionRefused << TServerList{};
+            << TServerList {{"10.0.0.5", 6900}};
+        QTest::newRow("older version")
+            << 200 << id + "prog_ver=1.2.9.9\r\n" + servers << 1 << QString() << two;
+        QTest::newRow("1.10 sorts below 1.3")
+            << 200 << id + "prog_ver=1.10.0.0\r" + servers << 1 << QString() << two;
+        QTest::newRow("newer version") << 200 << id + "prog_ver=1.3.0.1\r\n" + servers << -99
+                                       << VersionRefused << TServerList {};
+        QTest::newRow("version with more after it") << 200 << id + "prog_ver=1.3.0.0a\r\n" + servers
+                                                    << -99 << VersionRefused << TServerList {};
         QTest::newRow("product in lower case")
-            << 200 << "prog_id=" + ProductId.toLower() + "\r\n" + servers << -99 << InitFailed << TServerList{};
+            << 200 << "prog_id=" + ProductId.toLower() + "\r\n" + servers << -99 << InitFailed
+            << TServerList {};
         QTest::newRow("product with a trailing blank")
-            << 200 << "prog_id=" + ProductId + " \r\n" + servers << -99 << InitFailed << TServerList{};
+            << 200 << "prog_id=" + ProductId + " \r\n" + servers << -99 << InitFailed
+            << TServerList {};
         QTest::newRow("blank before the equals sign")
-            << 200 << "prog_id =" + ProductId + "\r\n" + servers << -99 << InitFailed << TServerList{};
-        QTest::newRow("empty answer") << 200 << QByteArray() << -99 << InitFailed << TServerList{};
-        QTest::newRow("not found") << 404 << id + servers << -99 << InitFailed << TServerList{};
-        QTest::newRow("server_num missing") << 200 << id + "s1=10.0.0.5:6900\r\n" << 0 << QString() << TServerList{};
-        QTest::newRow("server_num negative") << 200 << id + "server_num=-3\r\ns1=10.0.0.5:6900\r\n" << 0 << QString()
-                                             << TServerList{};
+            << 200 << "prog_id =" + ProductId + "\r\n" + servers << -99 << InitFailed
+            << TServerList {};
+        QTest::newRow("empty answer") << 200 << QByteArray() << -99 << InitFailed << TServerList {};
+        QTest::newRow("not found") << 404 << id + servers << -99 << InitFailed << TServerList {};
+        QTest::newRow("server_num missing") << 200 << id + "s1=10.0.0.5:6900\r\n"
+                                            << 0 << QString() << TServerList {};
+        QTest::newRow("server_num negative") << 200 << id + "server_num=-3\r\ns1=10.0.0.5:6900\r\n"
+                                             << 0 << QString() << TServerList {};
         QTest::newRow("server_num not a number")
-            << 200 << id + "server_num=3 \r\ns1=10.0.0.5:6900\r\n" << 0 << QString() << TServerList{};
+            << 200 << id + "server_num=3 \r\ns1=10.0.0.5:6900\r\n"
+            << 0 << QString() << TServerList {};
         QTest::newRow("entries skipped and repeated")
             << 200
-            << id + "server_num=0x5\r\ns1=10.0.0.5:6900\r\ns2=host:6900:7000\r\ns3=\r\ns4=10.0.0.5:6900\r\ns5= 7000\r\n"
-            << 1 << QString() << TServerList{{"10.0.0.5", 6900}, {"", 7000}};
+            << id
+                + "server_num=0x5\r\ns1=10.0.0.5:6900\r\ns2=host:6900:7000\r\ns3=\r\ns4=10.0.0.5:"
+                  "6900\r\ns5= 7000\r\n"
+            << 1 << QString() << TServerList {{"10.0.0.5", 6900}, {"", 7000}};
         QTest::newRow("first of two s1 lines")
-            << 200 << id + "server_num=1\r\ns1=10.0.0.6:1\r\ns1=10.0.0.7:2\r\n" << 1 << QString()
-            << TServerList{{"10.0.0.6", 1}};
+            << 200 << id + "server_num=1\r\ns1=10.0.0.6:1\r\ns1=10.0.0.7:2\r\n"
+            << 1 << QString() << TServerList {{"10.0.0.6", 1}};
     }
     void Answers()
     {
@@ -88,7 +98,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(TServerList, servers);
         TFakeHttpServer http;
-        http.SetResponse({.Status = status, .Reason = status == 200 ? "OK" : "Not Found", .Body = body});
+        http.SetResponse(
+            {.Status = status, .Reason = status == 200 ? "OK" : "Not Found", .Body = body});
         TCoreTestbed bed(OnlineSettings(http));
         QSignalSpy applied(bed.Core.get(), &TClientCore::BootstrapApplied);
 
@@ -98,13 +109,13 @@ private Q_SLOTS:
 
         QCOMPARE(bed.Core->ConnState(), state);
         QCOMPARE(Registry(*bed.Core), servers);
-        QCOMPARE(bed.View.Messages, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(bed.View.Messages, message.isEmpty() ? QStringList {} : QStringList {message});
         if (state == -99) // the status bar shows the failure before the box
-            QCOMPARE(bed.View.StatusAtMessage, QStringList{InitFailed});
+            QCOMPARE(bed.View.StatusAtMessage, QStringList {InitFailed});
         QCOMPARE(bed.Core->SrchTimer().isActive(), state == 1);
         if (state == 1) // the count of each registration, then the state's words
             QCOMPARE(bed.View.StatusHistory[1].mid(bed.View.StatusHistory[1].size() - 2),
-                     (QStringList{QString::number(servers.size()) + " connected", "Connected"}));
+                (QStringList {QString::number(servers.size()) + " connected", "Connected"}));
     }
 
     void RequestAddress()
@@ -116,26 +127,27 @@ private Q_SLOTS:
         bed.Core->InitConnection();
         QVERIFY(applied.wait(10000));
         QCOMPARE(http.Requests().size(), 1);
-        const QByteArray expected = "GET /prog/prog_log.html?pid=" + ProductId + "&sid=" + GetSystemId()
-            + "&pver=1.3.0.0 HTTP/1.1\r\n";
+        const QByteArray expected = "GET /prog/prog_log.html?pid=" + ProductId
+            + "&sid=" + GetSystemId() + "&pver=1.3.0.0 HTTP/1.1\r\n";
         QVERIFY2(http.Requests().first().startsWith(expected), http.Requests().first().constData());
     }
 
     void RedirectIsNotFollowed()
     {
         TFakeHttpServer target;
-        target.SetResponse({.Body = "prog_id=" + ProductId + "\r\nserver_num=1\r\ns1=10.0.0.5:6900\r\n"});
+        target.SetResponse(
+            {.Body = "prog_id=" + ProductId + "\r\nserver_num=1\r\ns1=10.0.0.5:6900\r\n"});
         TFakeHttpServer http;
         http.SetResponse({.Status = 302,
-                          .Reason = "Found",
-                          .Headers = {{"Location", target.Url("/prog/prog_log.html")}},
-                          .Body = "prog_id=" + ProductId + "\r\nserver_num=1\r\ns1=10.0.0.5:6900\r\n"});
+            .Reason = "Found",
+            .Headers = {{"Location", target.Url("/prog/prog_log.html")}},
+            .Body = "prog_id=" + ProductId + "\r\nserver_num=1\r\ns1=10.0.0.5:6900\r\n"});
         TCoreTestbed bed(OnlineSettings(http));
         QSignalSpy applied(bed.Core.get(), &TClientCore::BootstrapApplied);
         bed.Core->InitConnection();
         QVERIFY(applied.wait(10000));
         QCOMPARE(bed.Core->ConnState(), -99);
-        QCOMPARE(bed.View.Messages, QStringList{InitFailed});
+        QCOMPARE(bed.View.Messages, QStringList {InitFailed});
         QVERIFY(target.Requests().isEmpty());
     }
 
@@ -150,7 +162,7 @@ private Q_SLOTS:
         bed.Core->InitConnection();
         QVERIFY(applied.wait(10000));
         QCOMPARE(bed.Core->ConnState(), -99);
-        QCOMPARE(bed.View.Messages, QStringList{InitFailed});
+        QCOMPARE(bed.View.Messages, QStringList {InitFailed});
     }
 
     void OfflineSendsNoRequest()
@@ -164,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(bed.Core->ConnState(), -1);
         QVERIFY(applied.wait(5000));
         QCOMPARE(bed.Core->ConnState(), -99);
-        QCOMPARE(bed.View.Messages, QStringList{InitFailed});
+        QCOMPARE(bed.View.Messages, QStringList {InitFailed});
         QVERIFY(http.Requests().isEmpty());
         QCOMPARE(bed.Core->FetchCount(), 1);
     }
@@ -185,7 +197,8 @@ private Q_SLOTS:
     void FourFetchesAtMost()
     {
         TFakeHttpServer http;
-        http.SetResponse({.Body = "prog_id=" + ProductId + "\r\nserver_num=1\r\ns1=127.0.0.1:7301\r\n"});
+        http.SetResponse(
+            {.Body = "prog_id=" + ProductId + "\r\nserver_num=1\r\ns1=127.0.0.1:7301\r\n"});
         TCoreTestbed bed(OnlineSettings(http));
         QSignalSpy applied(bed.Core.get(), &TClientCore::BootstrapApplied);
         bed.Core->FormShow();

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace {
-const TFakeSearchServer::TReply Hold{.Bytes = "SRP\r\n", .Close = false};
+const TFakeSearchServer::TReply Hold {.Bytes = "SRP\r\n", .Close = false};
 }
 
 class tst_TClientCore_Queue final : public QObject
@@ -49,7 +49,7 @@ class tst_TClientCore_Queue final : public QObject
         bed.Core->SrchTimerTimer();
         return QTest::qWaitFor([&] {
             return std::all_of(pool.Records.begin(), pool.Records.end(),
-                               [](const TqxServer *record) { return record->MissedPings == 0; });
+                [](const TqxServer *record) { return record->MissedPings == 0; });
         });
     }
 
@@ -71,8 +71,10 @@ private Q_SLOTS:
         TKeywordModel *keywords = bed.Core->Keywords();
         QCOMPARE(keywords->Count(), 2);
         TSearchEntry *top = keywords->EntryAt(0);
-        QCOMPARE(keywords->data(keywords->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("*새 검색"));
-        QCOMPARE(keywords->data(keywords->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("예약"));
+        QCOMPARE(keywords->data(keywords->index(0, 0), Qt::DisplayRole).toString(),
+            QStringLiteral("*새 검색"));
+        QCOMPARE(keywords->data(keywords->index(0, 1), Qt::DisplayRole).toString(),
+            QStringLiteral("예약"));
         QCOMPARE(top->TabCaption, top->Text);
         QCOMPARE(top->ImageIndex, 1);
         QCOMPARE(bed.View.Tabs.size(), 2);
@@ -116,11 +118,12 @@ private Q_SLOTS:
             QCOMPARE(bed.Core->SearchCount(), tick + 1);
             QCOMPARE(bed.Core->ServerCursor(), tick);
         }
-        const QByteArrayList expected{"+first", "+second", "+third"};
+        const QByteArrayList expected {"+first", "+second", "+third"};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(pool.Records[size_t(i)]->Searching, Entry(bed, expected[i]));
             QCOMPARE(Entry(bed, expected[i])->Status, TEntryStatus::Running);
-            QTRY_COMPARE(pool.Fakes[size_t(i)]->SearchRequests(), QByteArrayList{"SCR:" + expected[i] + "\r\n"});
+            QTRY_COMPARE(pool.Fakes[size_t(i)]->SearchRequests(),
+                QByteArrayList {"SCR:" + expected[i] + "\r\n"});
         }
         QCOMPARE(Entry(bed, "+fourth")->Status, TEntryStatus::Reserved);
 
@@ -191,7 +194,8 @@ private Q_SLOTS:
         bed.Core->AddKeyword("+abc");
         bed.Core->StartSearch(Entry(bed, "+abc"));
         QCOMPARE(bed.Core->SearchCount(), starts ? 1 : 0);
-        QCOMPARE(Entry(bed, "+abc")->Status, starts ? TEntryStatus::Running : TEntryStatus::Reserved);
+        QCOMPARE(
+            Entry(bed, "+abc")->Status, starts ? TEntryStatus::Running : TEntryStatus::Reserved);
     }
 
     void TickParityAndState()
@@ -335,7 +339,7 @@ private Q_SLOTS:
         bed.Core->ToolButton9Click();
         QCOMPARE(bed.Core->Keywords()->Count(), 1);
         QCOMPARE(bed.Core->Keywords()->EntryAt(0)->Text, QByteArray("+running"));
-        QCOMPARE(bed.View.Tabs, QList<TSearchEntry *>{Entry(bed, "+running")});
+        QCOMPARE(bed.View.Tabs, QList<TSearchEntry *> {Entry(bed, "+running")});
         QCOMPARE(bed.View.StatusText(2), QStringLiteral("\"+queued\" 삭제"));
     }
 

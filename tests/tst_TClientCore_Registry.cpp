@@ -23,8 +23,8 @@ private Q_SLOTS:
 
         core.FormCreate();
         QCOMPARE(core.ConnState(), -1);
-        QCOMPARE(view.StatusHistory[1], QStringList{"Disconnected"});
-        QCOMPARE(view.StatusHistory[2], QStringList{"초기화중입니다."});
+        QCOMPARE(view.StatusHistory[1], QStringList {"Disconnected"});
+        QCOMPARE(view.StatusHistory[2], QStringList {"초기화중입니다."});
         QCOMPARE(core.ServerCursor(), -1);
         QCOMPARE(core.SearchCount(), 0);
         QCOMPARE(core.FetchCount(), 0);
@@ -39,11 +39,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("panel1");
         QTest::addColumn<QString>("panel2");
         QTest::addColumn<bool>("timer");
-        QTest::newRow("failed") << -99 << QStringLiteral("Disconnected") << QStringLiteral("초기화에 실패했습니다.")
-                                << false;
-        QTest::newRow("no server") << 0 << QStringLiteral("Disconnected")
-                                   << QStringLiteral("서버가 중단되었거나, 통신 오류가 발생했습니다.") << false;
-        QTest::newRow("connected") << 1 << QStringLiteral("Connected") << QStringLiteral("서버에 연결되었습니다.") << true;
+        QTest::newRow("failed") << -99 << QStringLiteral("Disconnected")
+                                << QStringLiteral("초기화에 실패했습니다.") << false;
+        QTest::newRow("no server")
+            << 0 << QStringLiteral("Disconnected")
+            << QStringLiteral("서버가 중단되었거나, 통신 오류가 발생했습니다.") << false;
+        QTest::newRow("connected")
+            << 1 << QStringLiteral("Connected") << QStringLiteral("서버에 연결되었습니다.") << true;
     }
     void SetConnStateTexts()
     {
@@ -97,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(first == second, records == 1);
         QCOMPARE(bed.Core->FindServer(host2, port2), second);
         QCOMPARE(bed.View.StatusHistory[1].mid(1),
-                 (QStringList{"1 connected", QString::number(records) + " connected"}));
+            (QStringList {"1 connected", QString::number(records) + " connected"}));
     }
 
     void AddServerAgainKeepsTheRecord()
@@ -173,18 +175,18 @@ private Q_SLOTS:
         bed.Core->RemoveServer(server);
         QVERIFY(bed.Core->Servers().empty());
         if (!fetches) {
-            QCOMPARE(bed.View.StatusHistory[1], QStringList{"0 connected"});
+            QCOMPARE(bed.View.StatusHistory[1], QStringList {"0 connected"});
             QCOMPARE(bed.Core->FetchCount(), fetchesBefore);
             QCOMPARE(bed.Core->ConnState(), stateBefore);
             return;
         }
-        QCOMPARE(bed.View.StatusHistory[1], (QStringList{"0 connected", "Disconnected"}));
-        QCOMPARE(bed.View.StatusHistory[2], QStringList{"초기화중입니다."});
+        QCOMPARE(bed.View.StatusHistory[1], (QStringList {"0 connected", "Disconnected"}));
+        QCOMPARE(bed.View.StatusHistory[2], QStringList {"초기화중입니다."});
         QCOMPARE(bed.Core->FetchCount(), fetchesBefore + 1);
         QCOMPARE(bed.Core->ConnState(), -1);
         QVERIFY(applied.wait(5000));
         QCOMPARE(bed.Core->ConnState(), -99);
-        QCOMPARE(bed.View.Messages, QStringList{"초기화에 실패했습니다."});
+        QCOMPARE(bed.View.Messages, QStringList {"초기화에 실패했습니다."});
     }
 
     void FormShowFetchesOnce()

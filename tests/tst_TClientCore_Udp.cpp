@@ -17,13 +17,17 @@ class tst_TClientCore_Udp final : public QObject
 
     // Sends `datagram`, then a PING that is always answered; once its PONG is
     // back, everything the first datagram caused has happened.
-    static TBytesList Exchange(TCoreTestbed &bed, TFakeSearchServer &peer, const QByteArray &datagram)
+    static TBytesList Exchange(
+        TCoreTestbed &bed, TFakeSearchServer &peer, const QByteArray &datagram)
     {
         const qsizetype before = peer.Datagrams().size();
         peer.SendDatagram(datagram, bed.UdpPort());
         peer.SendDatagram("%PING:", bed.UdpPort());
-        if (!QTest::qWaitFor([&] { return peer.Datagrams().size() > before && peer.Datagrams().last() == "%PONG:"; },
-                             5000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return peer.Datagrams().size() > before && peer.Datagrams().last() == "%PONG:";
+                },
+                5000))
             return {"(no answer)"};
         TBytesList replies = peer.Datagrams().mid(before);
         replies.removeLast();
@@ -38,18 +42,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasSearchPort");
         QTest::addColumn<int>("searchPort");
         QTest::addColumn<TBytesList>("replies");
-        const TBytesList pong{"%PONG:"};
+        const TBytesList pong {"%PONG:"};
         QTest::newRow("PING with port") << QByteArray("%PING:7000") << true << true << 7000 << pong;
-        QTest::newRow("blanks stripped") << QByteArray("% PING :7000 ") << true << true << 7000 << pong;
-        QTest::newRow("PING hex port") << QByteArray("%PING:0x1B58") << true << true << 7000 << pong;
+        QTest::newRow("blanks stripped")
+            << QByteArray("% PING :7000 ") << true << true << 7000 << pong;
+        QTest::newRow("PING hex port")
+            << QByteArray("%PING:0x1B58") << true << true << 7000 << pong;
         QTest::newRow("PING empty payload") << QByteArray("%PING:") << true << false << 0 << pong;
         QTest::newRow("PING letters") << QByteArray("%PING:abc") << true << false << 0 << pong;
-        QTest::newRow("PONG with port") << QByteArray("%PONG:7001") << true << true << 7001 << TBytesList{};
-        QTest::newRow("lower-case ping") << QByteArray("%ping:7000") << true << false << 0 << TBytesList{};
-        QTest::newRow("no colon") << QByteArray("%PING") << true << false << 0 << TBytesList{};
-        QTest::newRow("unknown command") << QByteArray("%HELLO:7000") << true << false << 0 << TBytesList{};
-        QTest::newRow("no marker") << QByteArray("PING:7000") << false << false << 0 << TBytesList{};
-        QTest::newRow("empty") << QByteArray() << false << false << 0 << TBytesList{};
+        QTest::newRow("PONG with port")
+            << QByteArray("%PONG:7001") << true << true << 7001 << TBytesList {};
+        QTest::newRow("lower-case ping")
+            << QByteArray("%ping:7000") << true << false << 0 << TBytesList {};
+        QTest::newRow("no colon") << QByteArray("%PING") << true << false << 0 << TBytesList {};
+        QTest::newRow("unknown command")
+            << QByteArray("%HELLO:7000") << true << false << 0 << TBytesList {};
+        QTest::newRow("no marker")
+            << QByteArray("PING:7000") << false << false << 0 << TBytesList {};
+        QTest::newRow("empty") << QByteArray() << false << false << 0 << TBytesList {};
     }
     void ReceivedDatagram()
     {
@@ -70,7 +80,8 @@ private Q_SLOTS:
             QCOMPARE(record->SearchPort, searchPort);
         QCOMPARE(record->MissedPings, 0);
         // Every accepted datagram rewrites the count.
-        QCOMPARE(bed.View.StatusHistory[1].count(QStringLiteral("1 connected")), signOfLife ? 2 : 1);
+        QCOMPARE(
+            bed.View.StatusHistory[1].count(QStringLiteral("1 connected")), signOfLife ? 2 : 1);
     }
 
     void SearchPortFollowsPayloads()
@@ -122,7 +133,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<QByteArray>("host");
         QTest::addColumn<int>("port");
-        QTest::newRow("address and port") << QByteArray("10.0.0.9:6901") << QByteArray("10.0.0.9") << 6901;
+        QTest::newRow("address and port")
+            << QByteArray("10.0.0.9:6901") << QByteArray("10.0.0.9") << 6901;
         QTest::newRow("digits only") << QByteArray("6902") << QByteArray() << 6902;
         QTest::newRow("port not a number") << QByteArray("10.0.0.9:69x") << QByteArray() << -1;
         QTest::newRow("two colons") << QByteArray("10.0.0.9:6900:7000") << QByteArray() << -1;
@@ -172,7 +184,7 @@ private Q_SLOTS:
         bed.Core->SendCommand("127.0.0.1", stranger.UdpPort(), "PONG", {});
         bed.Core->AddServer("127.0.0.1", peer.UdpPort());
         bed.Core->SendCommand("127.0.0.1", peer.UdpPort(), "DER", {});
-        QTRY_COMPARE(peer.Datagrams(), TBytesList{"%DER:"});
+        QTRY_COMPARE(peer.Datagrams(), TBytesList {"%DER:"});
         QVERIFY(stranger.Datagrams().isEmpty());
     }
 
@@ -184,7 +196,7 @@ private Q_SLOTS:
         bed.Core->AddServer("no-such-host.invalid", peer.UdpPort());
         bed.Core->Broadcast("PING", {});
         bed.Core->Broadcast("PING", {});
-        QTRY_COMPARE(peer.Datagrams(), (TBytesList{"%PING:", "%PING:"}));
+        QTRY_COMPARE(peer.Datagrams(), (TBytesList {"%PING:", "%PING:"}));
         QTRY_COMPARE(bed.Core->PendingLookups(), 0);
     }
 
@@ -245,7 +257,8 @@ private Q_SLOTS:
 
         bed.Core->Broadcast("PING", {});
         QVERIFY(bed.Core->Servers().empty());
-        QCOMPARE(bed.View.StatusHistory[1], (QStringList{"1 connected", "0 connected", "Disconnected"}));
+        QCOMPARE(bed.View.StatusHistory[1],
+            (QStringList {"1 connected", "0 connected", "Disconnected"}));
         QCOMPARE(bed.Core->FetchCount(), 2);
         QCOMPARE(bed.Core->ConnState(), -1);
     }
@@ -261,7 +274,7 @@ private Q_SLOTS:
         TFakeSearchServer peer;
         bed.Core->AddServer("127.0.0.1", peer.UdpPort());
         bed.Core->Broadcast("PING", {});
-        QTRY_COMPARE(peer.Datagrams(), TBytesList{"%PING:"});
+        QTRY_COMPARE(peer.Datagrams(), TBytesList {"%PING:"});
     }
 
     void NothingHandledAfterFormDestroy()

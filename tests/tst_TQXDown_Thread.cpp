@@ -18,7 +18,8 @@ namespace {
 QByteArray Row(int n, const QByteArray &end = "\r\n")
 {
     return "member" + QByteArray::number(n) + ",\"Title " + QByteArray::number(n)
-        + "\",file.zip,ZIP,1.2M,2025-12-31,http://img.example/" + QByteArray::number(n) + ".jpg" + end;
+        + "\",file.zip,ZIP,1.2M,2025-12-31,http://img.example/" + QByteArray::number(n) + ".jpg"
+        + end;
 }
 
 // A result line of exactly `length` bytes, seven fields.
@@ -29,7 +30,7 @@ QByteArray RowOfLength(qsizetype length)
     return head + QByteArray(length - head.size() - tail.size(), 't') + tail;
 }
 
-const TFakeSearchServer::TReply Hold{.Bytes = "SRP\r\n", .Close = false};
+const TFakeSearchServer::TReply Hold {.Bytes = "SRP\r\n", .Close = false};
 
 } // namespace
 
@@ -66,26 +67,32 @@ private Q_SLOTS:
         QTest::newRow("three rows") << "SRP\r\n" + rows3 + "SRE\r\n" << true << 3;
         QTest::newRow("no rows") << QByteArray("SRP\r\nSRE\r\n") << true << 0;
         QTest::newRow("LF alone") << "SRP\n" + Row(1, "\n") + "SRE\n" << true << 1;
-        QTest::newRow("CR kept inside a line") << "SRP\r\n" + Row(1, "\r\r\n") + "SRE\r\n" << true << 1;
+        QTest::newRow("CR kept inside a line") << "SRP\r\n" + Row(1, "\r\r\n") + "SRE\r\n"
+                                               << true << 1;
         QTest::newRow("ack then CR CR LF") << "SRP\r\r\n" + rows3 + "SRE\r\n" << false << 0;
         QTest::newRow("ack in lower case") << "srp\r\n" + rows3 + "SRE\r\n" << false << 0;
         QTest::newRow("blank before ack") << " SRP\r\n" + rows3 + "SRE\r\n" << false << 0;
         QTest::newRow("blank after ack") << "SRP \r\n" + rows3 + "SRE\r\n" << false << 0;
         QTest::newRow("empty first line") << "\r\n" + rows3 + "SRE\r\n" << false << 0;
         QTest::newRow("unfinished ack, closed") << QByteArray("SR") << false << 0;
-        QTest::newRow("end marker with a blank is a line")
-            << "SRP\r\n" + Row(1) + "SRE \r\n" + Row(2) + "SRE\r\n" << true << 2;
+        QTest::newRow("end marker with a blank is a line") << "SRP\r\n" + Row(1) + "SRE \r\n"
+                + Row(2) + "SRE\r\n" << true << 2;
         QTest::newRow("lines that are no rows")
-            << "SRP\r\n\r\na,b,c,d,e,f\r\n" + Row(1) + "a,b c,d,e,f,g,h\r\nSRE\r\n" << true << 1;
-        QTest::newRow("bytes after the end marker") << "SRP\r\nSRE\r\n" + rows3 + "SRE\r\n" << true << 0;
-        QTest::newRow("unfinished last line, closed") << "SRP\r\n" + Row(1) + Row(2) + Row(3, "") << true << 2;
-        QTest::newRow("over-long line dropped")
-            << "SRP\r\n" + QByteArray(TSearchSession::MaxLineBytes + 1, 'x') + "\r\n" + Row(1) + "SRE\r\n" << true
-            << 1;
-        QTest::newRow("one byte over the limit")
-            << "SRP\r\n" + RowOfLength(TSearchSession::MaxLineBytes + 1) + "\r\n" + Row(1) + "SRE\r\n" << true << 1;
+            << "SRP\r\n\r\na,b,c,d,e,f\r\n" + Row(1) + "a,b c,d,e,f,g,h\r\nSRE\r\n"
+            << true << 1;
+        QTest::newRow("bytes after the end marker") << "SRP\r\nSRE\r\n" + rows3 + "SRE\r\n"
+                                                    << true << 0;
+        QTest::newRow("unfinished last line, closed")
+            << "SRP\r\n" + Row(1) + Row(2) + Row(3, "") << true << 2;
+        QTest::newRow("over-long line dropped") << "SRP\r\n"
+                + QByteArray(TSearchSession::MaxLineBytes + 1, 'x') + "\r\n" + Row(1)
+                + "SRE\r\n" << true << 1;
+        QTest::newRow("one byte over the limit") << "SRP\r\n"
+                + RowOfLength(TSearchSession::MaxLineBytes + 1) + "\r\n" + Row(1)
+                + "SRE\r\n" << true << 1;
         QTest::newRow("a line at the limit")
-            << "SRP\r\n" + RowOfLength(TSearchSession::MaxLineBytes) + "\r\n" + Row(1) + "SRE\r\n" << true << 2;
+            << "SRP\r\n" + RowOfLength(TSearchSession::MaxLineBytes) + "\r\n" + Row(1) + "SRE\r\n"
+            << true << 2;
         QTest::newRow("over-long line unfinished, closed")
             << "SRP\r\n" + Row(1) + QByteArray(3 * TSearchSession::MaxLineBytes, 'x') << true << 1;
     }
@@ -100,11 +107,12 @@ private Q_SLOTS:
         TSearchEntry *entry = RunOnce(bed, fake);
         QVERIFY(entry);
 
-        QCOMPARE(fake.SearchRequests(), QByteArrayList{"SCR:+abc\r\n"});
+        QCOMPARE(fake.SearchRequests(), QByteArrayList {"SCR:+abc\r\n"});
         QCOMPARE(entry->Status, done ? TEntryStatus::Done : TEntryStatus::Reserved);
         QCOMPARE(entry->ImageIndex, done ? 0 : 1);
         QCOMPARE(entry->List->RowCount(), rows);
-        QCOMPARE(entry->TabCaption, done ? "+abc(" + QByteArray::number(rows) + ")" : QByteArray("+abc"));
+        QCOMPARE(entry->TabCaption,
+            done ? "+abc(" + QByteArray::number(rows) + ")" : QByteArray("+abc"));
         QCOMPARE(bed.View.TabChanges.last(), entry);
         QCOMPARE(bed.Core->SearchCount(), 0);
         QCOMPARE(bed.Core->JobCount(), 0);
@@ -112,8 +120,10 @@ private Q_SLOTS:
         QCOMPARE(server->Searching, nullptr);
         QVERIFY(server->Usable);
         QVERIFY(!fake.Datagrams().contains("%DER:"));
-        QCOMPARE(bed.Core->Keywords()->data(bed.Core->Keywords()->index(0, 1), Qt::DisplayRole).toString(),
-                 done ? QStringLiteral("완료") : QStringLiteral("예약"));
+        QCOMPARE(bed.Core->Keywords()
+                     ->data(bed.Core->Keywords()->index(0, 1), Qt::DisplayRole)
+                     .toString(),
+            done ? QStringLiteral("완료") : QStringLiteral("예약"));
     }
 
     void RowsArriveInOrder()
@@ -226,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(!named->Usable);
         QCOMPARE(bed.Core->Keywords()->EntryAt(0)->Status, TEntryStatus::Reserved);
         QTRY_COMPARE(bed.Core->PendingLookups(), 0);
-        QCOMPARE(fake.Datagrams(), reported ? QByteArrayList{"%DER:"} : QByteArrayList{});
+        QCOMPARE(fake.Datagrams(), reported ? QByteArrayList {"%DER:"} : QByteArrayList {});
     }
 
     // Shutdown stops every job at once: nothing they post is applied afterwards.
@@ -275,7 +285,8 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<TFakeSearchServer>> fakes;
         for (int i = 0; i < 4; ++i) {
             fakes.push_back(std::make_unique<TFakeSearchServer>());
-            fakes.back()->SetReply(i % 2 ? Hold : TFakeSearchServer::TReply{.Bytes = {}, .Close = false});
+            fakes.back()->SetReply(
+                i % 2 ? Hold : TFakeSearchServer::TReply {.Bytes = {}, .Close = false});
             QVERIFY(bed->Register(*fakes.back()));
         }
         bed->Core->SetConnState(1);
@@ -297,9 +308,10 @@ private Q_SLOTS:
         TFakeSearchServer search;
         search.SetReply({.Bytes = "SRP\r\n" + Row(1) + Row(2) + Row(3) + "SRE\r\n"});
         TFakeHttpServer http;
-        http.SetResponse({.Body = "prog_id={5A3C9E71-2B4D-4F86-9D1E-7C0B3A6F2E58}\r\nprog_ver=1.3.0.0\r\nserver_num=1\r\n"
+        http.SetResponse({.Body = "prog_id={5A3C9E71-2B4D-4F86-9D1E-7C0B3A6F2E58}\r\nprog_ver=1.3."
+                                  "0.0\r\nserver_num=1\r\n"
                                   "s1=127.0.0.1:"
-                              + QByteArray::number(search.UdpPort()) + "\r\n"});
+                + QByteArray::number(search.UdpPort()) + "\r\n"});
         TClientSettings settings = TCoreTestbed::TestSettings();
         settings.ConfigHost = http.HostPort();
         settings.IsOnline = [] { return true; };
@@ -314,8 +326,8 @@ private Q_SLOTS:
         TSearchEntry *entry = bed.Core->Keywords()->EntryAt(0);
         QCOMPARE(entry->Status, TEntryStatus::Done);
         QCOMPARE(entry->TabCaption, QByteArray("*photo(3)"));
-        QCOMPARE(search.SearchRequests(), QByteArrayList{"SCR:*photo\r\n"});
-        QCOMPARE(bed.View.Tabs, QList<TSearchEntry *>{entry});
+        QCOMPARE(search.SearchRequests(), QByteArrayList {"SCR:*photo\r\n"});
+        QCOMPARE(bed.View.Tabs, QList<TSearchEntry *> {entry});
     }
 };
 

@@ -1,5 +1,7 @@
 #include "client/core/TClientCore.h"
 
+#include "Tesk_Function/Tesk_Function.h"
+#include "Tesk_SID/Tesk_SID.h"
 #include "client/core/Cp949Text.h"
 #include "client/core/TClientView.h"
 #include "client/core/TKeywordModel.h"
@@ -7,8 +9,6 @@
 #include "client/core/TResultModel.h"
 #include "client/core/TSearchEntry.h"
 #include "client/core/TqxServer.h"
-#include "Tesk_Function/Tesk_Function.h"
-#include "Tesk_SID/Tesk_SID.h"
 #include "protocol/ConfigPage.h"
 #include "protocol/Datagram.h"
 #include "protocol/IntegerText.h"
@@ -174,7 +174,7 @@ void TClientCore::RemoveServer(TqxServer *server)
     if (!server || server->Searching)
         return;
     const auto it = std::find_if(FServers.begin(), FServers.end(),
-                                 [server](const auto &record) { return record.get() == server; });
+        [server](const auto &record) { return record.get() == server; });
     if (it == FServers.end())
         return;
     FServers.erase(it);
@@ -201,7 +201,8 @@ void TClientCore::UdpReadyRead()
         QByteArray datagram(std::max<qint64>(size, 0), Qt::Uninitialized);
         QHostAddress sender;
         quint16 senderPort = 0;
-        const qint64 read = FUdp->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
+        const qint64 read
+            = FUdp->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
         if (read < 0)
             break; // the next readyRead tries again
         // A datagram over the receive size counts as a failed read: dropped whole.
@@ -222,8 +223,8 @@ void TClientCore::UDPDataReceived(const QByteArray &datagram, const QByteArray &
     HandleCommand(address, port, parsed->Command, parsed->Payload);
 }
 
-void TClientCore::HandleCommand(const QByteArray &address, int port, const QByteArray &command,
-                                const QByteArray &payload)
+void TClientCore::HandleCommand(
+    const QByteArray &address, int port, const QByteArray &command, const QByteArray &payload)
 {
     TqxServer *sender = AddServer(address, port);
 
@@ -248,8 +249,8 @@ void TClientCore::HandleCommand(const QByteArray &address, int port, const QByte
     }
 }
 
-void TClientCore::SendCommand(const QByteArray &host, int port, const QByteArray &command,
-                              const QByteArray &payload)
+void TClientCore::SendCommand(
+    const QByteArray &host, int port, const QByteArray &command, const QByteArray &payload)
 {
     if (FShuttingDown || !FindServer(host, port))
         return;
@@ -266,9 +267,9 @@ void TClientCore::SendCommand(const QByteArray &host, int port, const QByteArray
     queue.append({port, datagram});
     if (lookupRunning)
         return;
-    FLookupIds.insert(host, QHostInfo::lookupHost(FromCp949(host), this, [this, host](const QHostInfo &info) {
-                          HostResolved(host, info);
-                      }));
+    FLookupIds.insert(host,
+        QHostInfo::lookupHost(FromCp949(host), this,
+            [this, host](const QHostInfo &info) { HostResolved(host, info); }));
 }
 
 void TClientCore::HostResolved(const QByteArray &host, const QHostInfo &info)
@@ -278,9 +279,10 @@ void TClientCore::HostResolved(const QByteArray &host, const QHostInfo &info)
     const QList<QHostAddress> addresses = info.addresses();
     if (addresses.isEmpty())
         return; // an unresolvable host gets nothing, like any other failed send
-    const auto v4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress &address) {
-        return address.protocol() == QAbstractSocket::IPv4Protocol;
-    });
+    const auto v4
+        = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress &address) {
+              return address.protocol() == QAbstractSocket::IPv4Protocol;
+          });
     const QHostAddress target = v4 != addresses.end() ? *v4 : addresses.first();
     for (const TPendingSend &send : queue)
         SendDatagram(target, send.Port, send.Datagram);
@@ -306,9 +308,8 @@ void TClientCore::Broadcast(const QByteArray &command, const QByteArray &payload
 
     for (TqxServer *server : visit) {
         // Skip a record that left meanwhile, or whose memory a newer record took.
-        const bool registered = std::any_of(FServers.begin(), FServers.end(), [server](const auto &record) {
-            return record.get() == server;
-        });
+        const bool registered = std::any_of(FServers.begin(), FServers.end(),
+            [server](const auto &record) { return record.get() == server; });
         if (!registered || server->Serial > lastSerial)
             continue;
         if (server->MissedPings >= 4) {
@@ -331,7 +332,8 @@ void TClientCore::InitConnection()
     const quint64 fetch = ++FFetchSerial;
 
     if (FSettings.IsOnline && !FSettings.IsOnline()) {
-        QMetaObject::invokeMethod(this, [this, fetch] { ApplyBootstrap(fetch, {}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, fetch] { ApplyBootstrap(fetch, {}); }, Qt::QueuedConnection);
         return;
     }
 
@@ -345,8 +347,8 @@ void TClientCore::InitConnection()
         const QByteArray body = GetHtml(address, timeoutMs, cancel.get());
         if (cancel->load())
             return;
-        QMetaObject::invokeMethod(this, [this, body, fetch] { ApplyBootstrap(fetch, body); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, body, fetch] { ApplyBootstrap(fetch, body); }, Qt::QueuedConnection);
     });
 }
 
@@ -438,7 +440,8 @@ void TClientCore::StartSearch(TSearchEntry *entry)
     for (int tried = 0; tried < count; ++tried) {
         FServerCursor = (FServerCursor + 1) % count;
         TqxServer *server = FServers[size_t(FServerCursor)].get();
-        if (server->HasSearchPort && server->Usable && !server->Searching && server->MissedPings < 2) {
+        if (server->HasSearchPort && server->Usable && !server->Searching
+            && server->MissedPings < 2) {
             server->Searching = entry;
             FJobs.push_back(std::make_unique<TQXDown_Thread>(*this, server));
             return;
@@ -527,7 +530,8 @@ void TClientCore::ApplyJobEnd(TQXDown_Thread *job, TJobOutcome outcome)
 {
     if (FShuttingDown)
         return;
-    const auto it = std::find_if(FJobs.begin(), FJobs.end(), [job](const auto &owned) { return owned.get() == job; });
+    const auto it = std::find_if(
+        FJobs.begin(), FJobs.end(), [job](const auto &owned) { return owned.get() == job; });
     if (it == FJobs.end())
         return;
     TSearchEntry *entry = job->Entry();

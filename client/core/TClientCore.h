@@ -58,10 +58,10 @@ public:
 
     // UDP control protocol.
     void UDPDataReceived(const QByteArray &datagram, const QByteArray &address, int port);
-    void HandleCommand(const QByteArray &address, int port, const QByteArray &command,
-                       const QByteArray &payload);
-    void SendCommand(const QByteArray &host, int port, const QByteArray &command,
-                     const QByteArray &payload);
+    void HandleCommand(
+        const QByteArray &address, int port, const QByteArray &command, const QByteArray &payload);
+    void SendCommand(
+        const QByteArray &host, int port, const QByteArray &command, const QByteArray &payload);
     void Broadcast(const QByteArray &command, const QByteArray &payload);
 
     // Bootstrap: starts the fetch; its answer is applied later on this thread
@@ -87,8 +87,10 @@ public:
     int SearchCount() const { return FSearchCount; }
     int ServerCursor() const { return FServerCursor; }
     int TickParity() const { return FTickParity; }
-    int JobCount() const { return int(FJobs.size()); } // jobs whose final step is not applied yet
-    int PendingLookups() const { return int(FLookupIds.size()); } // host names being resolved for sends
+    // Jobs whose final step is not applied yet.
+    int JobCount() const { return int(FJobs.size()); }
+    // Host names being resolved for sends.
+    int PendingLookups() const { return int(FLookupIds.size()); }
     const std::vector<std::unique_ptr<TqxServer>> &Servers() const { return FServers; }
     TKeywordModel *Keywords() const { return FKeywords; }
     QTimer &SrchTimer() { return FSrchTimer; }

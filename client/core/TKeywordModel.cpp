@@ -5,8 +5,7 @@
 
 TKeywordModel::TKeywordModel(QObject *parent)
     : QAbstractTableModel(parent)
-{
-}
+{ }
 
 TKeywordModel::~TKeywordModel() = default;
 

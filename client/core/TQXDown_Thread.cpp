@@ -43,7 +43,10 @@ void TQXDown_Thread::PostRows(QList<QByteArray> lines)
 {
     ++FRowBatchesInFlight;
     QMetaObject::invokeMethod(
-        &FOwner, [owner = &FOwner, job = this, lines = std::move(lines)] { owner->ApplyJobRows(job, lines); },
+        &FOwner,
+        [owner = &FOwner, job = this, lines = std::move(lines)] {
+            owner->ApplyJobRows(job, lines);
+        },
         Qt::QueuedConnection);
 }
 
@@ -67,6 +70,7 @@ void TQXDown_Thread::run()
         return;
     // The last thing the thread does, so it ends right after this step is applied.
     QMetaObject::invokeMethod(
-        &FOwner, [owner = &FOwner, job = this, outcome = FOutcome] { owner->ApplyJobEnd(job, outcome); },
+        &FOwner,
+        [owner = &FOwner, job = this, outcome = FOutcome] { owner->ApplyJobEnd(job, outcome); },
         Qt::QueuedConnection);
 }

@@ -71,8 +71,8 @@ private:
     int FSearchPauseMs = 0;
     int FReadTimeoutMs = 0;
 
-    TJobOutcome FOutcome{};
+    TJobOutcome FOutcome {};
     bool FEnded = false;
-    std::atomic<bool> FStopRequested{false};
-    std::atomic<int> FRowBatchesInFlight{0};
+    std::atomic<bool> FStopRequested {false};
+    std::atomic<int> FRowBatchesInFlight {0};
 };

@@ -4,8 +4,7 @@
 
 TSearchEntry::TSearchEntry()
     : List(std::make_unique<TResultModel>())
-{
-}
+{ }
 
 TSearchEntry::~TSearchEntry() = default;
 

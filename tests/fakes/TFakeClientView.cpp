@@ -11,17 +11,18 @@ void TFakeClientView::Attach(TClientCore &core)
 {
     FCore = &core;
     TKeywordModel *model = core.Keywords();
-    QObject::connect(model, &TKeywordModel::rowsInserted, &FContext, [this](const QModelIndex &, int first, int last) {
-        if (Selected >= first)
-            Selected += last - first + 1;
-    });
+    QObject::connect(model, &TKeywordModel::rowsInserted, &FContext,
+        [this](const QModelIndex &, int first, int last) {
+            if (Selected >= first)
+                Selected += last - first + 1;
+        });
     QObject::connect(model, &TKeywordModel::rowsAboutToBeRemoved, &FContext,
-                     [this](const QModelIndex &, int first, int last) {
-                         if (Selected >= first && Selected <= last)
-                             Selected = -1;
-                         else if (Selected > last)
-                             Selected -= last - first + 1;
-                     });
+        [this](const QModelIndex &, int first, int last) {
+            if (Selected >= first && Selected <= last)
+                Selected = -1;
+            else if (Selected > last)
+                Selected -= last - first + 1;
+        });
 }
 
 QString TFakeClientView::StatusText(int panel) const

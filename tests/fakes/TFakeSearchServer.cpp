@@ -99,8 +99,8 @@ void TFakeSearchServer::UdpReadyRead()
         const QNetworkDatagram datagram = FUdp.receiveDatagram();
         FDatagrams.append(datagram.data());
         if (AnswerPings && datagram.data() == "%PING:")
-            FUdp.writeDatagram("%PONG:" + QByteArray::number(SearchPort()), datagram.senderAddress(),
-                               quint16(datagram.senderPort()));
+            FUdp.writeDatagram("%PONG:" + QByteArray::number(SearchPort()),
+                datagram.senderAddress(), quint16(datagram.senderPort()));
         Q_EMIT DatagramReceived(datagram.data());
     }
 }

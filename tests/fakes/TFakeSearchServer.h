@@ -45,7 +45,8 @@ public:
     QList<QByteArray> SearchRequests() const { return FRequests; } // raw request bytes, LF included
     int OpenConnections() const;
     void CloseAll();
-    void SendToAll(const QByteArray &bytes, bool close = true); // to every answered, open connection
+    void SendToAll(
+        const QByteArray &bytes, bool close = true); // to every answered, open connection
 
     // Control datagrams: sent from UdpPort to 127.0.0.1:clientPort; received ones recorded.
     void SendDatagram(const QByteArray &bytes, quint16 clientPort);
