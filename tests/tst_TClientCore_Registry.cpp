@@ -1,6 +1,7 @@
 #include "fakes/TCoreTestbed.h"
 
 #include "client/core/TClientCore.h"
+#include "client/core/TSearchEntry.h"
 #include "client/core/TqxServer.h"
 
 #include <QSignalSpy>
@@ -115,7 +116,8 @@ private Q_SLOTS:
         server->HasSearchPort = true;
         server->SearchPort = 7100;
         server->MissedPings = 3;
-        auto *marker = reinterpret_cast<TSearchEntry *>(quintptr(0x10));
+        TSearchEntry busyWith;
+        TSearchEntry *marker = &busyWith;
         server->Searching = marker;
 
         QCOMPARE(bed.Core->AddServer("10.0.0.5", 6900), server);
@@ -133,7 +135,8 @@ private Q_SLOTS:
         TCoreTestbed bed;
         bed.Core->SetConnState(1);
         TqxServer *server = bed.Core->AddServer("10.0.0.5", 6900);
-        auto *marker = reinterpret_cast<TSearchEntry *>(quintptr(0x10));
+        TSearchEntry busyWith;
+        TSearchEntry *marker = &busyWith;
         server->Searching = marker;
         const int writes = int(bed.View.StatusHistory[1].size());
         bed.Core->RemoveServer(server);

@@ -3,6 +3,7 @@
 
 #include "client/core/Cp949Text.h"
 #include "client/core/TClientCore.h"
+#include "client/core/TSearchEntry.h"
 #include "client/core/TqxServer.h"
 
 #include <QSignalSpy>
@@ -193,7 +194,8 @@ private Q_SLOTS:
         TCoreTestbed bed;
         TFakeSearchServer peer;
         bed.Core->AddServer("localhost", peer.UdpPort());
-        bed.Core->AddServer("no-such-host.invalid", peer.UdpPort());
+        bed.Core->AddServer(
+            "", peer.UdpPort()); // as a SAD of digits alone registers it; never resolves
         bed.Core->Broadcast("PING", {});
         bed.Core->Broadcast("PING", {});
         QTRY_COMPARE(peer.Datagrams(), (TBytesList {"%PING:", "%PING:"}));
@@ -233,7 +235,8 @@ private Q_SLOTS:
         TFakeSearchServer silent;
         TqxServer *busy = bed.Core->AddServer("127.0.0.1", silent.UdpPort());
         busy->MissedPings = 99;
-        auto *marker = reinterpret_cast<TSearchEntry *>(quintptr(0x10));
+        TSearchEntry busyWith;
+        TSearchEntry *marker = &busyWith;
         busy->Searching = marker;
         bed.Core->Broadcast("PING", {});
         QCOMPARE(bed.Core->Servers().size(), size_t(1));

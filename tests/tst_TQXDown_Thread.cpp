@@ -213,7 +213,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("host");
         QTest::addColumn<bool>("reported");
         QTest::newRow("name of a closed port") << QByteArray("localhost") << true;
-        QTest::newRow("name that does not resolve") << QByteArray("no-such-host.invalid") << false;
+        // Asking a real resolver about a bogus name would make the test depend on the network.
+        QTest::newRow("empty host") << QByteArray() << false;
     }
     void NamedHostConnectFailures()
     {
