@@ -133,6 +133,8 @@ void TSearchNode::HandleDatagram(const QHostAddress &address, quint16 port, QByt
         client = FClients.insert(key, TClient{sender, port, 0});
     if (client != FClients.end())
         client->LastHeardMs = FClock.elapsed();
+    qCDebug(lcService) << "node" << FSettings.Number << "heard" << datagram->Command << "from"
+                       << sender.toString() << port;
 
     if (datagram->Command == "PING")
         Send(sender, port, "PONG", FSearchPortText);
