@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <pthread.h>
+#include <sched.h>
+
 using TServerList = QList<QPair<QByteArray, int>>;
 
 namespace {
@@ -124,11 +127,25 @@ private Q_SLOTS:
         http.SetResponse({.Body = "prog_id=" + ProductId});
         TCoreTestbed bed(OnlineSettings(http));
         QSignalSpy applied(bed.Core.get(), &TClientCore::BootstrapApplied);
+
+        // The CPU part names the logical processor that ran CPUID, so the
+        // test and the fetch thread (which inherits this mask) share one.
+        cpu_set_t previous;
+        CPU_ZERO(&previous);
+        QCOMPARE(pthread_getaffinity_np(pthread_self(), sizeof(previous), &previous), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        QCOMPARE(pthread_setaffinity_np(pthread_self(), sizeof(one), &one), 0);
         bed.Core->InitConnection();
-        QVERIFY(applied.wait(10000));
+        const QByteArray systemId = GetSystemId();
+        const bool done = applied.wait(10000);
+        pthread_setaffinity_np(pthread_self(), sizeof(previous), &previous);
+
+        QVERIFY(done);
         QCOMPARE(http.Requests().size(), 1);
         const QByteArray expected = "GET /prog/prog_log.html?pid=" + ProductId
-            + "&sid=" + GetSystemId() + "&pver=1.3.0.0 HTTP/1.1\r\n";
+            + "&sid=" + systemId + "&pver=1.3.0.0 HTTP/1.1\r\n";
         QVERIFY2(http.Requests().first().startsWith(expected), http.Requests().first().constData());
     }
 
