@@ -18,7 +18,8 @@ class TGridLineDelegate final : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
         painter->save();
@@ -121,6 +122,14 @@ bool TpTabSheet::eventFilter(QObject *watched, QEvent *event)
         const auto type = event->type();
         if (type == QEvent::MouseButtonPress)
             FSecondClick = false;
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            // Like a report-style list, a press below the rows leaves no row
+            // selected, so a double click there opens nothing.
+            const auto *press = static_cast<QMouseEvent *>(event);
+            if (press->button() == Qt::LeftButton
+                && !FList->indexAt(press->position().toPoint()).isValid())
+                FList->clearSelection();
+        }
         if ((type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick)
             && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             if (type == QEvent::MouseButtonDblClick) {

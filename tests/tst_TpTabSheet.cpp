@@ -161,14 +161,22 @@ void tst_TpTabSheet::ClicksAndSelection()
     QCOMPARE(doubleClicks.count(), 1);
     QCOMPARE(FTab->SelectedRow(), 1);
 
-    // A click on empty space below the rows is still a click of the list.
+    // A click on empty space below the rows is still a click of the list,
+    // and leaves no row selected; so does a double click there.
     QTreeView *list = FTab->List();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 5));
+    const QPoint below(10, list->viewport()->height() - 5);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(clicks.count(), 3);
+    QCOMPARE(FTab->SelectedRow(), -1);
+    ClickRow(0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(doubleClicks.count(), 2);
+    QCOMPARE(FTab->SelectedRow(), -1);
+    QCOMPARE(clicks.count(), 4);
 
     // Other buttons are not clicks.
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(list->model()->index(0, 3)).center());
-    QCOMPARE(clicks.count(), 3);
+    QCOMPARE(clicks.count(), 4);
 }
 
 void tst_TpTabSheet::ModelGoneFirst()
