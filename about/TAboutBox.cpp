@@ -1,10 +1,11 @@
 #include "about/TAboutBox.h"
 
+#include "client/core/Cp949Text.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringDecoder>
 
 TAboutBox::TAboutBox(const QByteArray &communityUrl, const QPixmap &programIcon, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
@@ -94,6 +95,5 @@ QString TAboutBox::CommunityText(const QByteArray &communityUrl)
     QByteArray address = communityUrl;
     if (address.endsWith('/'))
         address.chop(1);
-    QStringDecoder decoder("CP949");
-    return QStringLiteral("커뮤니티: ") + decoder(address);
+    return QStringLiteral("커뮤니티: ") + FromCp949(address);
 }
