@@ -364,15 +364,14 @@ void TClientCore::ApplyBootstrap(quint64 fetch, const QByteArray &body)
         return;
 
     const TConfigPage page(body);
-    if (page.Value("prog_id") != FSettings.ProductId) {
+    QString refusal;
+    if (page.Value("prog_id") != FSettings.ProductId)
+        refusal = QStringLiteral("초기화에 실패했습니다.");
+    else if (CompareVersion(page.Value("prog_ver"), FSettings.ClientVersion) > 0)
+        refusal = QStringLiteral("버젼 정보가 맞지 않습니다. 업로드하시기 바랍니다.");
+    if (!refusal.isEmpty()) {
         SetConnState(-99);
-        FView.ShowMessage(QStringLiteral("초기화에 실패했습니다."));
-        Q_EMIT BootstrapApplied();
-        return;
-    }
-    if (CompareVersion(page.Value("prog_ver"), FSettings.ClientVersion) > 0) {
-        SetConnState(-99);
-        FView.ShowMessage(QStringLiteral("버젼 정보가 맞지 않습니다. 업로드하시기 바랍니다."));
+        FView.ShowMessage(refusal);
         Q_EMIT BootstrapApplied();
         return;
     }
