@@ -63,6 +63,12 @@ QString TabText(const QByteArray &caption)
     return FromCp949(caption).replace(u'&', QStringLiteral("&&"));
 }
 
+int SelectedRow(const QAbstractItemView *view)
+{
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
 void KeepSelectionVisible(QWidget *view)
 {
     QPalette palette = view->palette();
@@ -594,8 +600,7 @@ void TClientFM::ShowError(const QString &text)
 
 int TClientFM::SelectedKeywordRow() const
 {
-    const QModelIndexList rows = kList->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return SelectedRow(kList);
 }
 
 void TClientFM::SelectKeywordRow(int row)
@@ -700,8 +705,7 @@ int TClientFM::TabIndexOf(const TSearchEntry *entry) const
 
 int TClientFM::SelectedFriendRow() const
 {
-    const QModelIndexList rows = FList->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return SelectedRow(FList);
 }
 
 TpTabSheet *TClientFM::ActiveTab() const
