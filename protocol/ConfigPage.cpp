@@ -44,33 +44,19 @@ std::optional<qint32> ServerNumber(QByteArrayView name)
 } // namespace
 
 TConfigPage::TConfigPage(QByteArrayView body)
+    : FBody(body.toByteArray())
+    , FLines(SplitTextLines(FBody))
 {
-    const qsizetype nul = body.indexOf('\0');
-    FBody = (nul < 0 ? body : body.first(nul)).toByteArray();
-
-    qsizetype start = 0;
-    const qsizetype size = FBody.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = FBody[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        FLines.append(TLine {start, i - start});
-        if (c == '\r' && i + 1 < size && FBody[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        FLines.append(TLine {start, size - start});
 }
 
-QByteArrayView TConfigPage::Line(const TLine &line) const
+QByteArrayView TConfigPage::Line(const TTextLine &line) const
 {
     return QByteArrayView(FBody).sliced(line.Start, line.Length);
 }
 
 QByteArray TConfigPage::Value(QByteArrayView name) const
 {
-    for (const TLine &entry : FLines) {
+    for (const TTextLine &entry : FLines) {
         const QByteArrayView line = Line(entry);
         const qsizetype equals = line.indexOf('=');
         if (equals >= 0 && EqualsIgnoringAsciiCase(line.first(equals), name))

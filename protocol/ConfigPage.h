@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/TextLines.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -25,14 +27,8 @@ public:
     std::vector<std::pair<qint32, QByteArray>> ServerEntries(qint32 count) const;
 
 private:
-    struct TLine
-    {
-        qsizetype Start = 0;
-        qsizetype Length = 0;
-    };
-
-    QByteArrayView Line(const TLine &line) const;
+    QByteArrayView Line(const TTextLine &line) const;
 
     QByteArray FBody;
-    QList<TLine> FLines;
+    QList<TTextLine> FLines;
 };

@@ -1,28 +1,14 @@
 #include "protocol/FriendsFile.h"
 
+#include "protocol/TextLines.h"
+
 QList<QByteArray> SplitFriendsLines(QByteArrayView content)
 {
-    const qsizetype nul = content.indexOf('\0');
-    if (nul >= 0)
-        content = content.first(nul);
-
+    const QList<TTextLine> spans = SplitTextLines(content);
     QList<QByteArray> lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < content.size()) {
-        const char c = content[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.append(content.sliced(start, i - start).toByteArray());
-        ++i;
-        if (c == '\r' && i < content.size() && content[i] == '\n')
-            ++i;
-        start = i;
-    }
-    if (start < content.size())
-        lines.append(content.sliced(start).toByteArray());
+    lines.reserve(spans.size());
+    for (const TTextLine &line : spans)
+        lines.append(content.sliced(line.Start, line.Length).toByteArray());
     return lines;
 }
 
