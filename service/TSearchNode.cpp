@@ -74,9 +74,9 @@ quint16 TSearchNode::TcpPort() const
     return FTcp.serverPort();
 }
 
-void TSearchNode::SetSiblings(const QList<quint16> &udpPorts)
+void TSearchNode::SetSiblings(const QList<QByteArray> &addresses)
 {
-    FSiblings = udpPorts;
+    FSiblings = addresses;
 }
 
 void TSearchNode::Shutdown()
@@ -144,10 +144,8 @@ void TSearchNode::HandleDatagram(const QHostAddress &address, quint16 port, QByt
 
     if (isNew && client != FClients.end()) {
         Send(sender, port, "MSG", FGreeting);
-        for (const quint16 sibling : std::as_const(FSiblings)) {
-            Send(sender, port, "SAD",
-                 FSettings.Address.toString().toLatin1() + ':' + QByteArray::number(sibling));
-        }
+        for (const QByteArray &sibling : std::as_const(FSiblings))
+            Send(sender, port, "SAD", sibling);
     }
 }
 

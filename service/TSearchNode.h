@@ -49,8 +49,9 @@ public:
     quint16 UdpPort() const;
     quint16 TcpPort() const;
 
-    // The UDP ports of the other nodes, announced to every new client.
-    void SetSiblings(const QList<quint16> &udpPorts);
+    // The other nodes' control addresses ("host:udp port"), announced to
+    // every new client.
+    void SetSiblings(const QList<QByteArray> &addresses);
 
     // Tells every known client that this node goes away, then stops
     // listening and drops open searches. Safe to call more than once.
@@ -85,7 +86,7 @@ private:
     QElapsedTimer FClock;
     QHash<quint64, TClient> FClients;
     QHash<quint64, TSearchConnection *> FConnections;
-    QList<quint16> FSiblings;
+    QList<QByteArray> FSiblings;
     QByteArray FGreeting;
     QByteArray FSearchPortText;
     QStringDecoder FDecoder;

@@ -103,11 +103,10 @@ bool TService::Start(QString &error)
         announced.append(address.toString().toLatin1() + ':' + QByteArray::number(node->UdpPort()));
         FNodes.push_back(std::move(node));
     }
-    const QList<quint16> udpPorts = UdpPorts();
-    for (const std::unique_ptr<TSearchNode> &node : FNodes) {
-        QList<quint16> siblings = udpPorts;
-        siblings.removeOne(node->UdpPort());
-        node->SetSiblings(siblings);
+    for (std::size_t i = 0; i < FNodes.size(); ++i) {
+        QList<QByteArray> siblings = announced;
+        siblings.removeAt(qsizetype(i));
+        FNodes[i]->SetSiblings(siblings);
     }
     FPages->SetSearchNodes(announced);
     return true;
