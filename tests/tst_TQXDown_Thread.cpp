@@ -32,6 +32,15 @@ QByteArray RowOfLength(qsizetype length)
 
 const TFakeSearchServer::TReply Hold {.Bytes = "SRP\r\n", .Close = false};
 
+// A loopback port that was just free: connects to it are refused. 0 if none could be had.
+quint16 ClosedPort()
+{
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return closed.serverPort();
+}
+
 } // namespace
 
 class tst_TQXDown_Thread final : public QObject
@@ -177,10 +186,8 @@ private Q_SLOTS:
 
     void RefusedConnectionMovesToAnotherServer()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const quint16 deadPort = closed.serverPort();
-        closed.close();
+        const quint16 deadPort = ClosedPort();
+        QVERIFY(deadPort != 0);
 
         TCoreTestbed bed;
         TFakeSearchServer dead;
@@ -220,10 +227,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, host);
         QFETCH(bool, reported);
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const int deadPort = closed.serverPort();
-        closed.close();
+        const int deadPort = ClosedPort();
+        QVERIFY(deadPort != 0);
         TCoreTestbed bed;
         TFakeSearchServer fake;
         TqxServer *named = bed.Core->AddServer(host, fake.UdpPort());
